@@ -109,6 +109,28 @@ std::string Utf8ToCp932(std::string_view s) {
 
 bool TryCp932ToUtf8(std::string_view s, std::string& out) { return Convert("UTF-8", "CP932", s, out, true); }
 
+std::string FormatNumberText(std::string_view text, int number) {
+  std::string out;
+  bool used = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size()) {
+      if (text[i + 1] == '%') {
+        out += '%';
+        ++i;
+        continue;
+      }
+      if (text[i + 1] == 'd' && !used) {
+        out += std::to_string(number);
+        used = true;
+        ++i;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
 std::string Format(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);

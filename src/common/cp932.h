@@ -36,6 +36,10 @@ std::string Utf8ToCp932(std::string_view s);
 // Strict form: false when s is not valid CP932 (out untouched then).
 bool TryCp932ToUtf8(std::string_view s, std::string& out);
 
+// Formats a text that comes from game data and holds at most one "%d": that one takes the
+// number, "%%" gives "%", and any other '%' stands as it is (such texts are never format strings).
+std::string FormatNumberText(std::string_view text, int number);
+
 // Printf-style formatting into a byte string.
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
