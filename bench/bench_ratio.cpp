@@ -11,6 +11,9 @@ namespace {
 // Keeps the throughput of every run beside the normal console output.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Without colours, so that the "speed" lines start their lines.
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
   std::map<std::string, double> throughput;
 
   void ReportRuns(const std::vector<Run>& runs) override {

@@ -30,6 +30,7 @@ TTpBigFileStream::TTpBigFileStream(std::string_view file_name, uint16_t mode) : 
     for (int i = 0;; ++i) {
       platform::HostFile f;
       if (!f.Open(SegmentName(file_name, i), how)) break;
+      sizes_.push_back(f.Size());
       segments_.push_back(std::move(f));
     }
   } else {
@@ -50,7 +51,7 @@ bool TTpBigFileStream::Writing() const {
 
 int64_t TTpBigFileStream::GetSize() {
   int64_t size = 0;
-  for (auto& f : segments_) size += f.Size();
+  for (int64_t s : sizes_) size += s;
   return size;
 }
 
@@ -66,7 +67,7 @@ int64_t TTpBigFileStream::Read(void* buffer, int64_t count) {
     size_t seg = size_t(position_ / kSegmentSize);
     if (seg >= segments_.size()) break;
     int64_t seg_pos = position_ % kSegmentSize;
-    int64_t avail = segments_[seg].Size() - seg_pos;
+    int64_t avail = sizes_[seg] - seg_pos;
     int64_t n = std::min(avail, count);
     if (n <= 0) break;
     int64_t got = segments_[seg].ReadAt(seg_pos, out + done, n);
@@ -83,6 +84,7 @@ platform::HostFile& TTpBigFileStream::SegmentForWrite(int index) {
     platform::HostFile f;
     f.Create(SegmentName(file_name_, int(segments_.size())));  // an invalid handle moves no bytes
     segments_.push_back(std::move(f));
+    sizes_.push_back(0);
   }
   return segments_[size_t(index)];
 }
@@ -93,7 +95,9 @@ int64_t TTpBigFileStream::Write(const void* buffer, int64_t count) {
   while (count > 0) {
     int64_t seg_pos = position_ % kSegmentSize;
     int64_t n = std::min(kSegmentSize - seg_pos, count);
-    int64_t put = SegmentForWrite(int(position_ / kSegmentSize)).WriteAt(seg_pos, in + done, n);
+    size_t seg = size_t(position_ / kSegmentSize);
+    int64_t put = SegmentForWrite(int(seg)).WriteAt(seg_pos, in + done, n);
+    sizes_[seg] = std::max(sizes_[seg], seg_pos + put);
     position_ += put;
     done += put;
     count -= put;
@@ -140,6 +144,8 @@ int64_t TTpBigFileStream::CopyFrom(TStream& source, int64_t count) {
       int64_t got = source.Read(buf.data(), std::min<int64_t>(int64_t(buf.size()), n - moved));
       if (got <= 0) break;
       int64_t put = seg.WriteAt(position_ % kSegmentSize, buf.data(), got);
+      size_t index = size_t(position_ / kSegmentSize);
+      sizes_[index] = std::max(sizes_[index], position_ % kSegmentSize + put);
       position_ += put;
       moved += put;
       if (put < got) break;

@@ -65,6 +65,7 @@ class TTpBigFileStream : public TTpBigStream {
   uint16_t mode_;
   int64_t position_ = 0;
   std::vector<platform::HostFile> segments_;
+  std::vector<int64_t> sizes_;  // of each segment, kept current by writes
   int32_t copy_buffer_size_ = 1 << 20;
 };
 

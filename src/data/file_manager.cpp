@@ -1,8 +1,5 @@
 #include "data/file_manager.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <mutex>
 
@@ -56,7 +53,7 @@ TVrFileManager::~TVrFileManager() {
   }
   locks_.clear();
   FlushWorkFiles();
-  if (!temp_folder_.empty()) ::rmdir(temp_folder_.c_str());
+  if (!temp_folder_.empty()) platform::DeleteHostPath(temp_folder_);
 }
 
 void TVrFileManager::SetFolder(std::string_view folder) { folder_ = WithSlash(std::string(folder)); }
@@ -178,9 +175,8 @@ std::string TVrFileManager::GetRealPath(std::string_view name) {
       }
     if (temp_folder_.empty()) {
       // Our own folder under the temporary folder: nobody else can take or plant a work file there.
-      std::string pattern = platform::TempFolder() + "miraplayer-XXXXXX";
-      if (!::mkdtemp(pattern.data())) throw EMiraError("作業用ファイルが作れません");
-      temp_folder_ = pattern;
+      temp_folder_ = platform::MakePrivateTempFolder("miraplayer");
+      if (temp_folder_.empty()) throw EMiraError("作業用ファイルが作れません");
     }
     int32_t id = 0;
     while (std::any_of(locks_.begin(), locks_.end(), [&](const Lock& l) { return l.id == id; })) ++id;
@@ -191,7 +187,7 @@ std::string TVrFileManager::GetRealPath(std::string_view name) {
     LoadFile(content, name);
     if (f.Write(content.Memory(), content.GetSize()) != content.GetSize()) {
       f.Close();
-      ::unlink(work.c_str());
+      platform::DeleteHostPath(work);
       throw EMiraError("作業用ファイルが作れません");
     }
     locks_.push_back({std::string(name), id, 1, work});
@@ -217,7 +213,7 @@ std::string TVrFileManager::ParentFolder(std::string_view path) {
 
 void TVrFileManager::FlushWorkFiles() {
   std::lock_guard<std::mutex> guard(g_work_lock);
-  for (const std::string& f : g_work_files) ::unlink(f.c_str());
+  for (const std::string& f : g_work_files) platform::DeleteHostPath(f);
   g_work_files.clear();
 }
 

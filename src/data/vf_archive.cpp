@@ -141,26 +141,26 @@ void TVrFileCollection::ReadDirectoryChecked(TTpBigStream& dir, int64_t base, in
   int32_t n = StreamReadInt(dir);
   if (n < 0 || n > dir.Remaining() / 4) Damaged("件数");
 
+  // Names and numbers come through one read buffer, so that their many small reads do not each
+  // reach the file; releasing it leaves the stream right after the directory.
+  TTpBuffBigStream buffered(dir);
   std::vector<std::string> names(static_cast<size_t>(n));
-  {
-    TTpBuffBigStream buffered(dir);
-    for (std::string& name : names) {
-      if (buffered.Remaining() < 4) Damaged("名前");
-      int32_t len = StreamReadInt(buffered);
-      if (len > buffered.Remaining()) Damaged("名前");
-      if (len > 0) {
-        name.resize(size_t(len));
-        buffered.Read(name.data(), len);
-      }
+  for (std::string& name : names) {
+    if (buffered.Remaining() < 4) Damaged("名前");
+    int32_t len = StreamReadInt(buffered);
+    if (len > buffered.Remaining()) Damaged("名前");
+    if (len > 0) {
+      name.resize(size_t(len));
+      buffered.Read(name.data(), len);
     }
   }
   if (version_ >= 100) ScrambleNames(names);
 
   const bool wide = version_ >= 101;
   const int64_t per_entry = (wide ? 8 : 4) + (version_ >= 101 ? 9 : 0) + (version_ >= 102 ? 1 : 0);
-  if ((dir.Remaining() - (wide ? 8 : 4)) / per_entry < n) Damaged("目次");
+  if ((buffered.Remaining() - (wide ? 8 : 4)) / per_entry < n) Damaged("目次");
   std::vector<int64_t> offsets(size_t(n) + 1);
-  for (int64_t& o : offsets) o = wide ? StreamReadInt64(dir) : StreamReadInt(dir);
+  for (int64_t& o : offsets) o = wide ? StreamReadInt64(buffered) : StreamReadInt(buffered);
   if (version_ >= 100) ScrambleOffsets(offsets, wide);
   for (size_t i = 0; i < size_t(n); ++i)
     if (offsets[i] < 0 || offsets[i + 1] < offsets[i]) Damaged("位置");
@@ -169,10 +169,10 @@ void TVrFileCollection::ReadDirectoryChecked(TTpBigStream& dir, int64_t base, in
   std::vector<uint8_t> stored(size_t(n), 0), cos(size_t(n), 0);
   std::vector<int32_t> dates(size_t(n), 0), sums(size_t(n), 0);
   if (version_ >= 101) {
-    dir.Read(stored.data(), n);
-    for (int32_t& d : dates) d = StreamReadInt(dir);
-    for (int32_t& c : sums) c = StreamReadInt(dir);
-    if (version_ >= 102) dir.Read(cos.data(), n);
+    buffered.Read(stored.data(), n);
+    for (int32_t& d : dates) d = StreamReadInt(buffered);
+    for (int32_t& c : sums) c = StreamReadInt(buffered);
+    if (version_ >= 102) buffered.Read(cos.data(), n);
   }
 
   for (size_t i = 0; i < size_t(n); ++i) {
@@ -219,7 +219,8 @@ void TVrFileCollection::ReadEntry(const TVrFile& entry, TMemoryStream& out) {
   ReadStored(entry, out);
   if (entry.memory || entry.stored != 0 || out.GetSize() == 0) return;
   try {
-    out.Bytes() = ZlibInflate(out.Memory(), out.Bytes().size());
+    out.Bytes() = ZlibInflate(out.Memory(), out.Bytes().size(), size_t(entry.inflated_size));
+    entry.inflated_size = int64_t(out.Bytes().size());
   } catch (const EDataError&) {
     Damaged(entry.Name().c_str());
   }

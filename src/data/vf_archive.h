@@ -33,6 +33,8 @@ class TVrFile : public THashCollectionItem {
   int32_t date = 0;    // packed DOS date-time
   int32_t checksum = 0;
   uint8_t checksum_of_source = 0;
+  // Size of the content once inflated, learnt on the first load (never stored in the archive).
+  mutable int64_t inflated_size = 0;
 };
 
 class TVrFileCollection : public THashCollectionOf<TVrFile> {

@@ -27,10 +27,10 @@ thread_local std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> t_dec
 size_t MaxInflatedSize(size_t compressed) { return compressed * 1032 + 1024; }
 }  // namespace
 
-std::vector<uint8_t> ZlibInflate(const uint8_t* data, size_t size) {
+std::vector<uint8_t> ZlibInflate(const uint8_t* data, size_t size, size_t size_hint) {
   if (!t_decompressor) t_decompressor.reset(libdeflate_alloc_decompressor());
   // The stream does not say how large its output is: guess, and grow while it does not fit.
-  size_t cap = size * 4 < 65536 ? 65536 : size * 4;
+  size_t cap = size_hint > 0 ? size_hint : (size * 4 < 65536 ? 65536 : size * 4);
   const size_t limit = MaxInflatedSize(size);
   std::vector<uint8_t> out;
   for (;;) {

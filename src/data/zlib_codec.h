@@ -8,8 +8,9 @@
 namespace mira {
 
 std::vector<uint8_t> ZlibCompress(const uint8_t* data, size_t size, int level = 1);
-// Raises EDataError when the data is no complete zlib stream.
-std::vector<uint8_t> ZlibInflate(const uint8_t* data, size_t size);
+// Raises EDataError when the data is no complete zlib stream. size_hint, when known (from an
+// earlier inflate of the same data), saves guessing the output size.
+std::vector<uint8_t> ZlibInflate(const uint8_t* data, size_t size, size_t size_hint = 0);
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0);
 
 }  // namespace mira

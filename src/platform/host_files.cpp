@@ -189,6 +189,17 @@ std::vector<std::string> ListFiles(std::string_view folder) {
   return out;
 }
 
+bool DeleteHostPath(const std::string& host_path) {
+  struct stat st;
+  if (::lstat(host_path.c_str(), &st) != 0) return false;
+  return (S_ISDIR(st.st_mode) ? ::rmdir(host_path.c_str()) : ::unlink(host_path.c_str())) == 0;
+}
+
+std::string MakePrivateTempFolder(const std::string& prefix) {
+  std::string pattern = TempFolder() + prefix + "-XXXXXX";
+  return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
 std::string TempFolder() {
   const char* t = std::getenv("TMPDIR");
   std::string dir = (t && *t) ? t : "/tmp";

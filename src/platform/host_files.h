@@ -27,6 +27,11 @@ int32_t DosDateTime(int64_t unix_seconds);  // local time packed as DOS date-tim
 // Names of the regular files in a folder (host bytes as they are), sorted.
 std::vector<std::string> ListFiles(std::string_view folder);
 
+// Removes a host file or an empty host folder given by its host path (no matching).
+bool DeleteHostPath(const std::string& host_path);
+// Makes a folder of the process's own below the temporary folder (mode 0700); "" on failure.
+std::string MakePrivateTempFolder(const std::string& prefix);
+
 // The folder for temporary work files: $TMPDIR or /tmp, ending in '/'.
 std::string TempFolder();
 // The folder of the running program, ending in '/'.

@@ -1,0 +1,1 @@
+mira_bench(archive DEPS mira_data ZLIB::ZLIB)
