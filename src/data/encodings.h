@@ -76,6 +76,7 @@ void StreamWriteStr(S& s, const std::string& v) {
 // A count of items that take at least min_item_bytes each, checked against what the stream holds.
 template <typename S>
 int32_t StreamReadCount(S& s, int64_t min_item_bytes) {
+  if (s.Remaining() < 4) throw EDataError("データが壊れています: データが途中で終わっています");
   int32_t n = StreamReadInt(s);
   if (n < 0 || (min_item_bytes > 0 && n > s.Remaining() / min_item_bytes))
     throw EDataError("データが壊れています: 件数がデータの大きさを超えています");

@@ -7,6 +7,7 @@
 #include "data/archive_builder.h"
 #include "data/file_manager.h"
 #include "data/install_data.h"
+#include "data/install_dat_builder.h"
 #include "data/pe_builder.h"
 #include "platform/message_box.h"
 #include "support/temp_dir.h"
@@ -139,40 +140,9 @@ TEST(FileManager, ResourceArchiveInProgramFile) {
   EXPECT_THROW(m.AddResourceArchive(dir / "plain.exe", "DUMMY", "BINTYPE"), EMiraError);
 }
 
-// install.dat as the installer writes it, version 107 (or an older one).
-std::string InstallDat(int version, int disc, const std::string& title, bool complete) {
-  TMemoryStream s;
-  if (version > 0) s.Write(Format("is%03d", version).data(), 5);
-  StreamWriteInt(s, disc);
-  StreamWriteStr(s, title);
-  for (int i = 0; i < 3; ++i) StreamWriteStr(s, "setting");
-  StreamWriteBool(s, true);
-  StreamWriteStr(s, "x");
-  StreamWriteBool(s, false);
-  StreamWriteInt(s, 2);  // k groups
-  StreamWriteStr(s, "y");
-  StreamWriteInt(s, 5);
-  StreamWriteBool(s, true);
-  StreamWriteBool(s, true);
-  StreamWriteStr(s, "z");
-  StreamWriteStr(s, "w");
-  int width = version > 99 ? 8 : 4;
-  std::string numbers(size_t(width * 4 * 3), '\x01');
-  s.Write(numbers.data(), int64_t(numbers.size()));
-  StreamWriteBool(s, false);
-  if (version > 100) StreamWriteBool(s, false);
-  if (version > 101) StreamWriteStrArray(s, {"p", "q"});
-  if (version > 102) StreamWriteBool(s, complete);
-  if (version > 103) StreamWriteBool(s, false);
-  if (version > 104) StreamWriteBool(s, false);
-  if (version > 105) StreamWriteStrArray(s, {"r"});
-  if (version > 106) StreamWriteStr(s, "last");
-  return std::string(s.View());
-}
-
 TEST(InstallData, ReadsEveryVersionAndRejectsDamage) {
   for (int version : {0, 100, 101, 102, 103, 107}) {
-    std::string bytes = InstallDat(version, 2, "Title", true);
+    std::string bytes = test::InstallDat(version, 2, "Title", true);
     TMemoryStream s;
     s.Write(bytes.data(), int64_t(bytes.size()));
     s.SetPosition(0);
@@ -195,7 +165,7 @@ TEST(InstallData, ReadsEveryVersionAndRejectsDamage) {
 
 TEST(FileManager, InstallCheckAndDiscChange) {
   TempDir dir;
-  dir.Write("game/install.dat", InstallDat(107, 0, "Quest", true));
+  dir.Write("game/install.dat", test::InstallDat(107, 0, "Quest", true));
   dir.Write("game/game.dat", BuildArchive(102, {{"mira.mpb", "p"}}));
   TVrFileManager ok;
   std::string title;
@@ -208,10 +178,10 @@ TEST(FileManager, InstallCheckAndDiscChange) {
   EXPECT_FALSE(missing.InstallCheck(dir / "nowhere", title));
 
   // An incomplete installation finds its archive on a disc root.
-  dir.Write("inst/install.dat", InstallDat(107, 0, "Quest", false));
-  dir.Write("cd1/install.dat", InstallDat(107, 0, "Quest", false));
+  dir.Write("inst/install.dat", test::InstallDat(107, 0, "Quest", false));
+  dir.Write("cd1/install.dat", test::InstallDat(107, 0, "Quest", false));
   dir.Write("cd1/game.dat", BuildArchive(102, {{"disc1.txt", "one"}}));
-  dir.Write("cd2/install.dat", InstallDat(107, 1, "Quest", false));
+  dir.Write("cd2/install.dat", test::InstallDat(107, 1, "Quest", false));
   dir.Write("cd2/game.dat", BuildArchive(102, {{"chapter2\\page.msb", "two"}}));
   TVrFileManager m;
   m.SetFolder(dir / "inst");
