@@ -1,0 +1,12 @@
+// The installed font families, for scripts that let the player pick a face.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace mira::platform {
+
+// Family names of the installed fonts in UTF-8, sorted and without duplicates; with fixed_only,
+// only the fixed-pitch (monospace) ones. Empty when the font service is unavailable.
+std::vector<std::string> InstalledFontFamilies(bool fixed_only);
+
+}  // namespace mira::platform

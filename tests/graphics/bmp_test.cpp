@@ -1,0 +1,140 @@
+// .bmp reading and writing, and damaged files.
+#include <gtest/gtest.h>
+
+#include "common/error.h"
+#include "graphics/bmp_file.h"
+#include "surface_test_support.h"
+
+namespace mira::test {
+namespace {
+
+struct BmpShape {
+  int width = 2, height = 2, bits = 24;
+  bool top_down = false;
+  uint32_t compression = 0;
+  std::vector<uint32_t> masks = {};    // R, G, B for compression 3
+  std::vector<uint32_t> palette = {};  // 0x00RRGGBB
+  std::vector<uint8_t> rows = {};      // file rows in file order, padded
+};
+
+void Put(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+std::vector<uint8_t> BuildBmp(const BmpShape& s) {
+  std::vector<uint8_t> info;
+  Put(info, 40, 4);
+  Put(info, uint32_t(s.width), 4);
+  Put(info, uint32_t(s.top_down ? -s.height : s.height), 4);
+  Put(info, 1, 2);
+  Put(info, uint32_t(s.bits), 2);
+  Put(info, s.compression, 4);
+  Put(info, uint32_t(s.rows.size()), 4);
+  Put(info, 0, 4), Put(info, 0, 4);
+  Put(info, uint32_t(s.palette.size()), 4);
+  Put(info, 0, 4);
+  for (uint32_t m : s.masks) Put(info, m, 4);
+  for (uint32_t c : s.palette) Put(info, c, 4);
+  std::vector<uint8_t> out{'B', 'M'};
+  Put(out, uint32_t(14 + info.size() + s.rows.size()), 4);
+  Put(out, 0, 4);
+  Put(out, uint32_t(14 + info.size()), 4);
+  out.insert(out.end(), info.begin(), info.end());
+  out.insert(out.end(), s.rows.begin(), s.rows.end());
+  return out;
+}
+
+TEST(Bmp, SurfaceRoundTripsThroughA24BitFile) {
+  std::mt19937 rng(7);
+  auto s = MakeSurface(5, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) s->SetPixel(x, y, rng() & 0xFFFFFF);
+  const std::vector<uint8_t> file = s->SaveToMemory();
+  EXPECT_EQ(file.size(), 14u + 40 + 3 * 16);  // rows of 15 bytes padded to 16
+  const TBmpPicture pic = DecodeBmp(file.data(), file.size());
+  EXPECT_EQ(pic.BitCount, 24);
+  auto back = MakeSurface(1, 1);
+  back->LoadFromMemory(file.data(), file.size());
+  EXPECT_EQ(back->Width(), 5);
+  EXPECT_EQ(back->BitCount(), 32);
+  EXPECT_EQ(Pixels(*back), Pixels(*s));
+}
+
+TEST(Bmp, ReadsEveryUncompressedLayout) {
+  struct Case {
+    const char* name;
+    BmpShape shape;
+    std::vector<uint32_t> want;  // top-down 0x00RRGGBB
+  };
+  const std::vector<Case> cases = {
+      {"1-bit", {.width = 3, .height = 1, .bits = 1, .palette = {0x000000, 0xFFFFFF}, .rows = {0xA0, 0, 0, 0}},
+       {0xFFFFFF, 0x000000, 0xFFFFFF}},
+      {"4-bit short palette", {.width = 3, .height = 1, .bits = 4, .palette = {0x112233, 0x445566}, .rows = {0x10, 0x50, 0, 0}},
+       {0x445566, 0x112233, 0x000000}},
+      {"8-bit bottom-up", {.width = 1, .height = 2, .bits = 8, .palette = {0x0000FF, 0x00FF00}, .rows = {1, 0, 0, 0, 0, 0, 0, 0}},
+       {0x0000FF, 0x00FF00}},
+      {"16-bit 5-5-5", {.width = 1, .height = 1, .bits = 16, .rows = {0x00, 0x7C, 0, 0}}, {0xF80000}},
+      {"16-bit 5-6-5 fields", {.width = 1, .height = 1, .bits = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F}, .rows = {0xE0, 0x07, 0, 0}},
+       {0x00FC00}},
+      {"24-bit top-down", {.width = 1, .height = 2, .bits = 24, .top_down = true, .rows = {1, 2, 3, 0, 4, 5, 6, 0}},
+       {0x030201, 0x060504}},
+      {"32-bit", {.width = 1, .height = 1, .bits = 32, .rows = {1, 2, 3, 0xFF}}, {0x030201}},
+  };
+  for (const Case& c : cases) {
+    const auto file = BuildBmp(c.shape);
+    auto s = MakeSurface(1, 1);
+    s->LoadFromMemory(file.data(), file.size());
+    EXPECT_EQ(Pixels(*s), c.want) << c.name;
+  }
+}
+
+TEST(Bmp, SurfaceKeepsItsOwnBitCount) {
+  const auto file = BuildBmp({.width = 1, .height = 1, .bits = 24, .rows = {0xFF, 0x00, 0xFF, 0}});
+  auto s = MakeSurface(4, 4, 16);
+  s->LoadFromMemory(file.data(), file.size());
+  EXPECT_EQ(s->BitCount(), 16);
+  EXPECT_EQ(s->GetPixel(0, 0), 0xF81Fu);
+  // Indexed pictures load into 8-bit surfaces as indices with their colour table.
+  const auto indexed = BuildBmp({.width = 1, .height = 1, .bits = 8, .palette = {0, 0x123456}, .rows = {1, 0, 0, 0}});
+  auto m = MakeSurface(1, 1, 8);
+  m->LoadFromMemory(indexed.data(), indexed.size());
+  EXPECT_EQ(m->GetPixel(0, 0), 1u);
+  uint8_t pal[1024];
+  m->GetPalette(pal);
+  EXPECT_EQ(pal[4], 0x56);
+  EXPECT_THROW(m->LoadFromMemory(file.data(), file.size()), EDataError);
+}
+
+TEST(Bmp, DamagedFilesRaiseErrorsAndLeaveTheSurfaceUnchanged) {
+  const auto good = BuildBmp({.width = 3, .height = 2, .bits = 8, .palette = {1, 2, 3}, .rows = std::vector<uint8_t>(8, 1)});
+  auto s = MakeSurface(2, 2);
+  s->Fill(0x42);
+  // Every truncation of a valid file.
+  for (size_t n = 0; n < good.size(); ++n) {
+    EXPECT_THROW(s->LoadFromMemory(good.data(), n), EDataError) << n;
+  }
+  auto patched = [&](size_t at, std::vector<uint8_t> bytes) {
+    auto f = good;
+    std::copy(bytes.begin(), bytes.end(), f.begin() + long(at));
+    return f;
+  };
+  const std::vector<std::pair<const char*, std::vector<uint8_t>>> bad = {
+      {"signature", patched(0, {'B', 'A'})},
+      {"header size", patched(14, {0x20, 0, 0, 0})},
+      {"huge header size", patched(14, {0xFF, 0xFF, 0xFF, 0x7F})},
+      {"huge width", patched(18, {0xFF, 0xFF, 0xFF, 0x7F})},
+      {"negative width", patched(18, {0xFE, 0xFF, 0xFF, 0xFF})},
+      {"huge height", patched(22, {0x00, 0x00, 0x00, 0x80})},
+      {"bit count", patched(28, {12, 0})},
+      {"run-length compression", patched(30, {1, 0, 0, 0})},
+      {"colour table too large", patched(46, {0, 2, 0, 0})},
+      {"pixel offset beyond the file", patched(10, {0xFF, 0xFF, 0, 0})},
+  };
+  for (const auto& [name, file] : bad) EXPECT_THROW(s->LoadFromMemory(file.data(), file.size()), EDataError) << name;
+  EXPECT_EQ(s->Width(), 2);
+  for (uint32_t p : Pixels(*s)) EXPECT_EQ(p, 0x42u);
+  EXPECT_THROW(s->LoadFromMemory(nullptr, 0), EDataError);
+}
+
+}  // namespace
+}  // namespace mira::test
