@@ -1,0 +1,89 @@
+// System values ("@" names). Each lives in the store as a TParamSystem of its number, whose
+// behaviour comes from a TSysValue that the owning subsystem registers with the store. A number
+// with no behaviour registered raises "内部エラー" when used, so nothing reads an invented value.
+#pragma once
+#include <memory>
+
+#include "expr/param.h"
+
+namespace mira {
+
+class TParamCollection;
+
+class TSysValue {
+ public:
+  virtual ~TSysValue() = default;
+  virtual uint8_t Kind() = 0;
+  // The current value (the source refreshes it as needed).
+  virtual const TCustomParam& Read() = 0;
+  // Values that stand for another variable (@Temp, @Result) return it here; every read, write,
+  // size and element operation then acts on it. nullptr otherwise (or when there is none).
+  virtual TCustomParam* Target() { return nullptr; }
+  // The written value, already converted to Kind(). Read-only values ignore writes.
+  virtual void Write(const TCustomParam&) {}
+  // True for a value that forwards to a variable (so "none" reads as an empty value).
+  virtual bool Forwards() const { return false; }
+};
+
+// Names of the system values by number.
+extern const char* const kSysValueNames[];
+
+class TParamSystem : public TCustomParam {
+ public:
+  TParamSystem(int32_t no, TParamCollection* store) : no_(no), store_(store) {}
+  int32_t Number() const { return no_; }
+
+  uint8_t Kind() const override;
+  uint8_t ValueKind() const override { return Kind(); }
+  int32_t Count() const override;
+  void SetCount(int32_t n) override;
+  bool AsBool() const override { return Src().AsBool(); }
+  uint8_t AsBoolByte() const override { return Src().AsBoolByte(); }
+  long double AsFloat() const override { return Src().AsFloat(); }
+  int32_t AsInt() const override { return Src().AsInt(); }
+  std::string AsString() const override { return Src().AsString(); }
+  void SetBool(bool b) override;
+  void SetFloat(long double x) override;
+  void SetInt(int32_t v) override;
+  void SetString(std::string_view s) override;
+  int32_t GetIntAt(int32_t i) const override { return Src().GetIntAt(i); }
+  long double GetFloatAt(int32_t i) const override { return Src().GetFloatAt(i); }
+  bool GetBoolAt(int32_t i) const override { return Src().GetBoolAt(i); }
+  std::string GetStrAt(int32_t i) const override { return Src().GetStrAt(i); }
+  void SetIntAt(int32_t i, int32_t v) override;
+  void SetFloatAt(int32_t i, long double v) override;
+  void SetBoolAt(int32_t i, bool v) override;
+  void SetStrAt(int32_t i, std::string_view v) override;
+  int32_t DimCount() const override { return Src().DimCount(); }
+  int32_t Dim(int32_t i) const override { return Src().Dim(i); }
+  const TDims& Dims() const override { return Src().Dims(); }
+  void SetDims(const TDims& dims) override;
+  void FillInt(int32_t v) override;
+  void FillFloat(long double x) override;
+  void FillBool(bool b) override;
+  void FillStr(std::string_view s) override;
+  void CopyMem(const TCustomParam& src) override;
+  void MakeScalar() override;
+  int32_t Find(std::string_view text, bool cs, bool partial) const override { return Src().Find(text, cs, partial); }
+  void SaveToStream(TStream& s) const override { Src().SaveToStream(s); }
+  void LoadFromStream(TStream&) override {}
+
+  // The variable this value stands for (@Temp, @Result), or nullptr.
+  TCustomParam* Target() const;
+
+ private:
+  TSysValue& Behaviour() const;
+  const TCustomParam& Src() const;
+  template <typename F>
+  void Put(F set);
+
+  int32_t no_;
+  TParamCollection* store_;
+};
+
+// Registers the system values this engine computes itself: @TextDelay, @PCTickCount, the date
+// and time values, @Fonts, @FixedFonts, @Cursor, @SelStr, @SelIndex, @Pi, @1Hour, @1Min, @1Sec
+// and @Temp.
+void RegisterCoreSysValues(TParamCollection& store);
+
+}  // namespace mira
