@@ -1,0 +1,56 @@
+// The loaded game: its settings from mira.mpb, the initial variables it defines, and the start
+// page. Creating the project runs the start-up order of a game (install check, project file,
+// initial variables, folder-disc lists, start page); afterwards Terminated() says whether the
+// game can run.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/encodings.h"
+#include "script/project_file.h"
+
+namespace mira {
+
+class TParamCollection;
+class TVrFileManager;
+class TVrFileCollection;
+
+struct TProjectStartup {
+  std::string program_folder;      // where the program (and maybe install.dat) lies
+  bool config_mode = false;        // started with "/config": no install check
+  // Restores the status data from save.dat ("STATUSSAVEDATA"), when the save code is present.
+  std::function<void(TVrFileCollection& save)> restore_status;
+  std::function<void(const std::string& title)> set_title;
+};
+
+class TProject {
+ public:
+  TProject(TVrFileManager& files, TParamCollection& vars) : files_(files), vars_(vars) {}
+
+  // Runs the start-up order. Messages go through message boxes; the result is !Terminated().
+  bool Create(const TProjectStartup& startup);
+
+  bool Terminated() const { return terminated_; }
+  void SetTerminated(bool t) { terminated_ = t; }
+  const TProjectFile& Settings() const { return settings_; }
+  const std::string& Title() const { return settings_.title; }
+  int32_t CenterX() const { return settings_.screen_width / 2; }
+  int32_t CenterY() const { return settings_.screen_height / 2; }
+  const std::vector<TFolderDisc>& FolderDiscs() const { return settings_.folder_discs; }
+
+  int32_t pending_load = -1;
+  int32_t pending_save = -1;
+
+ private:
+  void DefineInitialVariables();
+  void ApplyOriginalProject();
+
+  TVrFileManager& files_;
+  TParamCollection& vars_;
+  TProjectFile settings_;
+  bool terminated_ = true;
+};
+
+}  // namespace mira
