@@ -9,13 +9,14 @@
 
 namespace mira {
 
-void TCommand::LoadFromStream(TStream& s) {
-  TRecordReader r(s, page_ ? page_->Version() : kMaxPageVersion);
+void TCommand::LoadFromStream(TStream& s, const uint8_t* bytes) {
+  TRecordReader r(s, page_ ? page_->Version() : kMaxPageVersion, bytes);
   r.Int("level", level_);
   r.Byte("disabled", disabled_);
   r.Byte("continue", continue_flag_);
   r.Int("line", line_);
   VisitFields(r);
+  r.Finish();
 }
 
 void TCommand::SaveToStream(TStream& s) const {

@@ -31,8 +31,9 @@ class TCommand {
   virtual bool IsLabel(const std::string& /*name*/) const { return false; }
   virtual bool YieldsFrame() const { return false; }
 
-  // Reads the head, then the fields.
-  void LoadFromStream(TStream& s);
+  // Reads the head, then the fields. `bytes`: the stream's whole content, kept by the page, so
+  // that expressions stay in stored form until first used (see TRecordReader).
+  void LoadFromStream(TStream& s, const uint8_t* bytes = nullptr);
   // Writes the head and the fields (the game builder; pages are never written by the player).
   void SaveToStream(TStream& s) const;
   // The record's fields after the head, in file order.

@@ -423,7 +423,7 @@ class TComComponent : public TCommand {
   void VisitFields(TRecordVisitor& v) override;
   // The expression of a property, or nullptr when the record has none.
   TMiraParser* Property(int number) const {
-    return number >= 0 && number < kPropertyCount ? properties[size_t(number)].get() : nullptr;
+    return number >= 0 && number < kPropertyCount ? properties[number].get() : nullptr;
   }
   TPropertyExprs properties;
 };

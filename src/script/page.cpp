@@ -17,14 +17,30 @@ TPage::~TPage() {
 TPage::LoadResult TPage::LoadFromFile(std::string_view name, TVrFileManager& files) {
   commands_.Clear();
   file_name_.assign(name);
-  TMemoryStream m;
-  files.LoadFile(m, name);
-  return LoadFromStream(m, name);
+  bytes_.Clear();
+  files.LoadFile(bytes_, name);
+  bytes_.SetPosition(0);
+  return Parse();
 }
 
 TPage::LoadResult TPage::LoadFromStream(TStream& s, std::string_view name) {
   commands_.Clear();
   file_name_.assign(name);
+  bytes_.Clear();
+  int64_t size = s.Remaining();
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&s)) {
+    const uint8_t* from = memory->Memory() + memory->GetPosition();
+    bytes_.Bytes().assign(from, from + size);  // no zero fill before the copy
+  } else {
+    bytes_.SetSize(size);
+    if (s.Read(bytes_.Memory(), size) != size) throw EDataError(Format("%s:ページが読めません", file_name_.c_str()));
+  }
+  bytes_.SetPosition(0);
+  return Parse();
+}
+
+TPage::LoadResult TPage::Parse() {
+  TStream& s = bytes_;
   auto damaged = [&](const std::string& what) {
     return EDataError(Format("%s:%s", file_name_.c_str(), what.c_str()));
   };
@@ -53,7 +69,7 @@ TPage::LoadResult TPage::LoadFromStream(TStream& s, std::string_view name) {
     if (s.Read(&type, 1) != 1) throw damaged(Format("コマンド%dが壊れています", int(i)));
     std::unique_ptr<TCommand> command = CreateCommand(type, this);
     try {
-      command->LoadFromStream(s);
+      command->LoadFromStream(s, bytes_.Memory());
     } catch (const EDataError& e) {
       throw damaged(Format("コマンド%d(%s)が壊れています:%s", int(i), command->CommandName(), e.what()));
     }

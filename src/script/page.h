@@ -61,6 +61,10 @@ class TPage {
   std::string file_name_;
   std::array<TPropertyMask, kCommandTypeCount> masks_{};
   int32_t version_ = kMaxPageVersion;
+  // The file's bytes: the commands' expressions are kept in stored form within them.
+  TMemoryStream bytes_;
+
+  LoadResult Parse();
 };
 
 }  // namespace mira

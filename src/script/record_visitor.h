@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "expr/mira_parser.h"
+#include "script/stored_expr.h"
 
 namespace mira {
 
@@ -16,10 +16,37 @@ constexpr int kPropertyCount = 158;  // component property numbers 0..157
 constexpr int kMaskBytes = 20;       // 160 bits per command type
 constexpr int kCommandTypeCount = 61;
 
-using TExpr = std::unique_ptr<TMiraParser>;
 using TExprList = std::vector<TExpr>;
-using TPropertyExprs = std::array<TExpr, kPropertyCount>;
 using TPropertyMask = std::array<uint8_t, kMaskBytes>;
+
+// The property expressions of a component command. A command carries expressions for the few
+// properties its page's mask selects, so only those are kept, in increasing property number.
+class TPropertyExprs {
+ public:
+  // The expression of a property; an empty one when the command has none for it.
+  const TExpr& operator[](int property) const {
+    for (const auto& item : items_)
+      if (item.first == property) return item.second;
+    return kNone;
+  }
+  // The slot of a property, added empty when missing.
+  TExpr& Slot(int property) {
+    if (items_.empty() || items_.back().first < property) return items_.emplace_back(int16_t(property), TExpr()).second;
+    auto it = items_.begin();
+    while (it != items_.end() && it->first < property) ++it;
+    if (it == items_.end() || it->first != property) it = items_.emplace(it, int16_t(property), TExpr());
+    return it->second;
+  }
+  void Clear() { items_.clear(); }
+  void Reserve(size_t n) { items_.reserve(n); }
+  // (property number, expression) pairs in increasing property number.
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+
+ private:
+  static inline const TExpr kNone{};
+  std::vector<std::pair<int16_t, TExpr>> items_;
+};
 
 inline bool MaskHas(const TPropertyMask& mask, int property) {
   return (mask[size_t(property) / 8] >> (property % 8)) & 1;
