@@ -1,0 +1,1 @@
+mira_bench(tables DEPS mira_tables)
