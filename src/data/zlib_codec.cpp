@@ -48,6 +48,13 @@ std::vector<uint8_t> ZlibInflate(const uint8_t* data, size_t size, size_t size_h
   }
 }
 
+bool ZlibInflateExact(const uint8_t* data, size_t size, uint8_t* out, size_t out_size) {
+  if (!t_decompressor) t_decompressor.reset(libdeflate_alloc_decompressor());
+  size_t actual = 0;
+  return libdeflate_zlib_decompress(t_decompressor.get(), data, size, out, out_size, &actual) == LIBDEFLATE_SUCCESS &&
+         actual == out_size;
+}
+
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc) {
   return libdeflate_crc32(crc, data, size);
 }

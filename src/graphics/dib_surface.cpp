@@ -148,6 +148,16 @@ void TDIBSurface::FillMask() {
 
 void TDIBSurface::FillRect(const TRect& r, uint32_t pixel) {
   TRect c = Intersect(r, Rect(0, 0, width_, height_));
+  if (c.Empty()) return;
+  if (bit_count_ >= 8 && bit_count_ != 15 && bit_count_ != 16) {
+    // Whole rows at once: build the first row, then copy it.
+    const size_t bpp = size_t(BytesPerPixel());
+    uint8_t* first = Row(c.Top) + size_t(c.Left) * bpp;
+    for (int32_t x = c.Left; x < c.Right; ++x) SetPixel(x, c.Top, pixel);
+    for (int32_t y = c.Top + 1; y < c.Bottom; ++y)
+      std::memcpy(Row(y) + size_t(c.Left) * bpp, first, size_t(c.Width()) * bpp);
+    return;
+  }
   for (int32_t y = c.Top; y < c.Bottom; ++y)
     for (int32_t x = c.Left; x < c.Right; ++x) SetPixel(x, y, pixel);
 }

@@ -37,12 +37,18 @@ struct Reader {
     Need(n);
     s.Seek(n, TSeekOrigin::Current);
   }
-  std::vector<uint8_t> Bytes(int32_t n) {
+  // The next n bytes: straight from a memory stream's own bytes, else copied into `copy`.
+  std::pair<const uint8_t*, size_t> Bytes(int32_t n, std::vector<uint8_t>& copy) {
     if (n < 0) Damaged("データの大きさが不正です");
     Need(n);
-    std::vector<uint8_t> v(static_cast<size_t>(n));
-    s.Read(v.data(), n);
-    return v;
+    if (auto* m = dynamic_cast<TMemoryStream*>(&s)) {
+      const uint8_t* p = m->Memory() + m->GetPosition();
+      m->Seek(n, TSeekOrigin::Current);
+      return {p, size_t(n)};
+    }
+    copy.resize(size_t(n));
+    s.Read(copy.data(), n);
+    return {copy.data(), size_t(n)};
   }
   std::vector<TRect> Rects() {
     int32_t n = Int();
@@ -230,13 +236,14 @@ void TRimeFrameList::ReadFrames(TStream& s, bool first_frame_only) {
       TDIBSurface& lp = layer->picture;
       lp.Create(width, height, bits);
       lp.Palette() = pic.Palette();
-      std::vector<uint8_t> data = r.Bytes(r.Int());
-      DecodeRimeData(data.data(), data.size(), layout, false, lp);
+      std::vector<uint8_t> copy;
+      auto [data, size] = r.Bytes(r.Int(), copy);
+      DecodeRimeData(data, size, layout, false, lp);
       if (version_ > 99) {
         int32_t m = r.Int();
         if (m > 0) {
-          std::vector<uint8_t> mask = r.Bytes(m);
-          DecodeRimeData(mask.data(), mask.size(), layout, true, lp.CreateMask());
+          auto [mask, mask_size] = r.Bytes(m, copy);
+          DecodeRimeData(mask, mask_size, layout, true, lp.CreateMask());
           layer->transparent = -1;
         } else if (m < 0) {
           Damaged("マスクの大きさが不正です");

@@ -101,6 +101,11 @@ void PlaceBlocks(const uint8_t* data, size_t size, const TRimeLayout& l, bool is
 }
 
 void PlaceJpeg(const uint8_t* data, size_t size, TDIBSurface& t) {
+  if (t.BitCount() == 24) {
+    std::string error;
+    if (!platform::DecodeJpegInto(data, size, t.Width(), t.Height(), t.Row(0), t.Stride(), error)) Damaged(error.c_str());
+    return;
+  }
   platform::DecodedImage img;
   std::string error;
   if (!platform::DecodeJpeg(data, size, img, error)) Damaged(error.c_str());
@@ -121,6 +126,11 @@ void PlaceJpeg(const uint8_t* data, size_t size, TDIBSurface& t) {
 
 void DecodeRimeData(const uint8_t* data, size_t size, const TRimeLayout& l, bool is_mask, TDIBSurface& t) {
   if (l.compression == 2 && !is_mask) return PlaceJpeg(data, size, t);
+  const bool keyed_rows = l.version <= 102 || (l.shuffled && l.compression != 2);
+  const bool blocks = l.version > 102 && l.block_width > 0 && l.block_height > 0 && l.compression != 2;
+  if ((l.compression == 0 || l.compression == 2) && !keyed_rows && !blocks &&
+      ZlibInflateExact(data, size, t.Bits().data(), t.Bits().size()))
+    return;  // plain rows inflate straight into the picture
   std::vector<uint8_t> inflated;
   if (l.compression == 0 || l.compression == 2) {
     size_t expected = size_t(t.Stride()) * size_t(t.Height());

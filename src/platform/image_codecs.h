@@ -23,5 +23,9 @@ constexpr int64_t kMaxDecodedPixels = int64_t(1) << 26;
 // False with a reason in `error` for data that is not a well-formed picture of that kind.
 bool DecodePng(const uint8_t* data, size_t size, DecodedImage& out, std::string& error);
 bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& out, std::string& error);
+// Decodes a JPEG of exactly width x height straight into rows of blue, green, red bytes `pitch`
+// bytes apart; false (with a reason) for damaged data or another size.
+bool DecodeJpegInto(const uint8_t* data, size_t size, int32_t width, int32_t height, uint8_t* rows, int32_t pitch,
+                    std::string& error);
 
 }  // namespace mira::platform
