@@ -3,6 +3,8 @@
 #include <turbojpeg.h>
 
 #include "common/error.h"
+#include "graphics/dibx.h"
+#include "graphics/frame_to_surface.h"
 #include "graphics/rime_image.h"
 #include "images/rime_encoder.h"
 
@@ -383,6 +385,40 @@ TEST(RimeImage, RawLayeredImagesAreTold) {
   EXPECT_FALSE(raw(106, 0));
   EXPECT_FALSE(raw(102, 1));
   EXPECT_FALSE(raw(0, 1));
+}
+
+}  // namespace
+}  // namespace mira
+
+namespace mira {
+namespace {
+
+TEST(FrameToSurface, PictureMaskAndRectangles) {
+  const int32_t w = 3, h = 2;
+  test::RimeFileSpec f;
+  test::RimeLayerSpec l;
+  l.alpha = 1;
+  l.data = test::Rows24({0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112}, w, h);
+  l.mask = test::Rows8({0, 50, 100, 150, 200, 255}, w, h);
+  test::RimeFrameSpec fr;
+  fr.width = w;
+  fr.height = h;
+  fr.layers = {l};
+  fr.rects1 = {{0, 0, 1, 1}};
+  f.frames = {fr};
+  TRimeFrameList list = Decode(test::EncodeRime(f));
+  TDIBX colour, mask;
+  colour.SetSize(1, 1, 32);
+  AssignToSurface(list.Frame(0), colour);
+  EXPECT_EQ(colour.Width(), w);
+  EXPECT_EQ(colour.GetPixel(2, 1), 0x101112u);
+  EXPECT_EQ(colour.GetPixel(0, 0), 0x010203u);
+  ASSERT_EQ(colour.RectList1.size(), 1u);
+  ASSERT_TRUE(MaskToSurface(list.Frame(0), mask));
+  EXPECT_EQ(mask.BitCount(), 8);
+  EXPECT_EQ(mask.GetPixel(1, 1), 200u);
+  TRimeFrame plain;
+  EXPECT_FALSE(MaskToSurface(plain, mask));
 }
 
 }  // namespace
