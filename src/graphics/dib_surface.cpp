@@ -43,7 +43,7 @@ void TDIBSurface::Create(int32_t width, int32_t height, int32_t bit_count) {
     case 1: case 4: case 8: case 15: case 16: case 24: case 32: break;
     default: throw EDataError(Format("画像の色数が不正です(%d)", int(bit_count)));
   }
-  if (width < 0 || height < 0 || int64_t(width) * height > kMaxPixels)
+  if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide || int64_t(width) * height > kMaxPixels)
     throw EDataError(Format("画像の大きさが不正です(%dx%d)", int(width), int(height)));
   width_ = width;
   height_ = height;

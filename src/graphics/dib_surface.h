@@ -12,10 +12,12 @@ namespace mira {
 
 class TDIBSurface {
  public:
-  // Largest picture accepted from game data (width * height).
-  static constexpr int64_t kMaxPixels = int64_t(1) << 26;
+  // Largest picture accepted from game data: each side at most kMaxSide, width * height at most
+  // kMaxPixels (a 4096 x 4096 picture). Anything larger is damaged data.
+  static constexpr int32_t kMaxSide = 1 << 15;
+  static constexpr int64_t kMaxPixels = int64_t(1) << 24;
 
-  // Raises EDataError for a bit count not listed above or a size beyond kMaxPixels. Pixels start
+  // Raises EDataError for a bit count not listed above or a size beyond the limits. Pixels start
   // as zero; palettes of 8 bits or fewer start black.
   void Create(int32_t width, int32_t height, int32_t bit_count);
   bool Empty() const { return width_ == 0 || height_ == 0; }

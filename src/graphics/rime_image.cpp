@@ -190,6 +190,8 @@ void TRimeFrameList::ReadFrames(TStream& s, bool first_frame_only) {
   // Each frame record takes at least its fixed fields.
   if (h.frames < 0 || h.frames > s.Remaining() / 33) Damaged("フレーム数が不正です");
   const int32_t count = first_frame_only ? std::min(h.frames, 1) : h.frames;
+  // Frames with few or no layers cost little data each; the whole list is held to a budget.
+  int64_t pixels_left = kMaxListPixels;
 
   for (int32_t fi = 0; fi < count; ++fi) {
     auto frame = std::make_unique<TRimeFrame>();
@@ -201,7 +203,11 @@ void TRimeFrameList::ReadFrames(TStream& s, bool first_frame_only) {
     int32_t width = r.Int();
     int32_t height = r.Int();
     int32_t bits = r.Int();
-    if (width < 0 || height < 0) Damaged("画像の大きさが不正です");
+    if (width < 0 || height < 0 || width > TDIBSurface::kMaxSide || height > TDIBSurface::kMaxSide)
+      Damaged("画像の大きさが不正です");
+    if (layers < 0 || layers > s.Remaining() / 25) Damaged("レイヤー数が不正です");
+    pixels_left -= int64_t(width) * height * (1 + int64_t(layers));
+    if (pixels_left < 0) Damaged("画像が大きすぎます");
     frame->picture.Create(width, height, bits);
     if (bits <= 8) {
       for (uint32_t& c : frame->picture.Palette()) {
@@ -222,7 +228,6 @@ void TRimeFrameList::ReadFrames(TStream& s, bool first_frame_only) {
     uint32_t bg = ColorToRGB(background_);
     pic.FillRect(Rect(0, 0, width, height), pic.RGBToPixel(uint8_t(bg >> 16), uint8_t(bg >> 8), uint8_t(bg)));
 
-    if (layers < 0 || layers > s.Remaining() / 25) Damaged("レイヤー数が不正です");
     layout.frame_index = fi;
     bool first_drawn = true;
     for (int32_t li = 0; li < layers; ++li) {

@@ -43,6 +43,9 @@ struct TRimeFrame {
 
 class TRimeFrameList {
  public:
+  // Pixels one file may make in all (frames and their layers): beyond it the file is refused.
+  static constexpr int64_t kMaxListPixels = int64_t(1) << 26;
+
   explicit TRimeFrameList(uint32_t key = 0) : key_(key) {}
 
   int32_t Version() const { return version_; }

@@ -354,6 +354,12 @@ TEST(RimeImage, DamagedFilesFailCleanly) {
       {"bit count 7", [](RimeFileSpec& s) { s.frames[0].bits = 7; }},
       {"huge picture", [](RimeFileSpec& s) { s.frames[0].width = 1 << 20; s.frames[0].height = 1 << 20; }},
       {"negative width", [](RimeFileSpec& s) { s.frames[0].width = -5; }},
+      {"no width, a vast height", [](RimeFileSpec& s) { s.frames[0].width = 0; s.frames[0].height = 939065344; }},
+      {"many layerless frames", [](RimeFileSpec& s) {
+         RimeFrameSpec big;
+         big.width = big.height = 4096;
+         s.frames.assign(40, big);
+       }},
       {"unknown compression", [](RimeFileSpec& s) { s.compression = 9; }},
       {"too few rows", [](RimeFileSpec& s) { s.compression = 1; s.frames[0].layers[0].data = "abc"; }},
   };
