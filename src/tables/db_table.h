@@ -19,6 +19,8 @@ enum : uint8_t { DB_INT = 1, DB_FLOAT = 2, DB_BOOL = 3, DB_STR = 4 };
 // of exhausting memory.
 constexpr int32_t kMaxRecordWidth = 1 << 16;
 constexpr int64_t kMaxTsvTableBytes = int64_t(1) << 28;
+// Records of a table without fields take no bytes in a save; their count is held to this.
+constexpr int32_t kMaxEmptyRecords = 1 << 20;
 
 // Width of a field of a fixed-width type (0 for strings, whose width is their length + 1).
 int32_t FixedFieldWidth(uint8_t type);

@@ -65,7 +65,7 @@ void TDBTable::LoadFromStream(TStream& s) {
     }
     int32_t r = FormInt(s);
     if (r < 0 || (width_ > 0 && r > s.Remaining() / width_)) Damaged();
-    if (width_ == 0 && r > s.Remaining()) Damaged();  // records of no bytes: still bounded
+    if (width_ == 0 && r > kMaxEmptyRecords) Damaged();  // records of no bytes: still bounded
     records_.reserve(size_t(r));
     for (int32_t i = 0; i < r; ++i) {
       auto rec = std::make_unique<uint8_t[]>(size_t(width_));

@@ -397,6 +397,19 @@ TEST_F(Tables, SaveFormsAndReset) {
   EXPECT_EQ(other.CurrentTable(), nullptr);
 }
 
+TEST_F(Tables, RecordsWithoutFieldsSurviveASave) {
+  Ok(kCreate, S("bare"), B(false));
+  for (int i = 0; i < 6; ++i) Ok(kInsert);
+  TMemoryStream s;
+  db.SaveTables(s, 0);
+  s.SetPosition(0);
+  TDBManager other;
+  other.LoadTables(s, 0);
+  ASSERT_EQ(other.Count(), 1);
+  EXPECT_EQ(other.Table(0)->RecordCount(), 6);
+  EXPECT_EQ(other.Table(0)->RecNo(), 5);
+}
+
 TEST_F(Tables, DamagedTableFormsAreRefused) {
   struct Case {
     const char* what;
@@ -425,6 +438,9 @@ TEST_F(Tables, DamagedTableFormsAreRefused) {
          head(s, 1); table(s, 1);
          StreamWriteInt(s, 4); StreamWriteStr(s, std::string("n")); uint8_t t = 9; s.Write(&t, 1);
          StreamWriteInt(s, 0); StreamWriteInt(s, -1); StreamWriteStr(s, std::string());
+       }},
+      {"a vast number of records without fields", [&](TMemoryStream& s) {
+         head(s, 1); table(s, 0); StreamWriteInt(s, 0x7FFFFFFF); StreamWriteInt(s, -1);
        }},
       {"records beyond the data", [&](TMemoryStream& s) {
          head(s, 1); table(s, 1);
