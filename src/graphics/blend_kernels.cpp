@@ -70,11 +70,20 @@ void FillSub(uint32_t* d, int n, uint32_t p) {
   for (int i = 0; i < n; ++i) d[i] = pixel::SubSat(p, d[i]);
 }
 
+void GatherAffine(uint32_t* out, int n, const uint8_t* src, ptrdiff_t pitch, const AffineWalk& w) {
+  int64_t sx = w.sx, sy = w.sy;
+  for (int i = 0; i < n; ++i, sx += w.dx, sy += w.dy) {
+    const ptrdiff_t x = w.base_x + w.sign_x * ptrdiff_t(sx >> 16), y = w.base_y + w.sign_y * ptrdiff_t(sy >> 16);
+    std::memcpy(out + i, src + y * pitch + x * 4, 4);
+  }
+}
+
 }  // namespace plain
 
 const BlendKernels& PlainKernels() {
-  static const BlendKernels k{plain::CopyKey, plain::Alpha, plain::Mask,    plain::AlphaMask, plain::Add,
-                              plain::AddMask, plain::Fill,  plain::FillAlpha, plain::FillAdd, plain::FillSub};
+  static const BlendKernels k{plain::CopyKey, plain::Alpha,   plain::Mask,        plain::AlphaMask,
+                              plain::Add,     plain::AddMask, plain::Fill,        plain::FillAlpha,
+                              plain::FillAdd, plain::FillSub, plain::GatherAffine};
   return k;
 }
 

@@ -3,9 +3,18 @@
 // matching row of an 8-bit mask. Plain C++, SSE2 and AVX2 sets give identical results; the best
 // one the processor supports is chosen once, on first use.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace mira {
+
+// A walk through a 32-bit source in 16.16 fixed point, as rotation steps along a destination
+// row: pixel i comes from column base_x + sign_x * ((sx + i * dx) >> 16) and the matching row;
+// every accumulator of the walk is non-negative and inside the source.
+struct AffineWalk {
+  int64_t sx, sy, dx, dy;
+  int32_t base_x, sign_x, base_y, sign_y;
+};
 
 struct BlendKernels {
   // Copies pixels that differ from key.
@@ -25,6 +34,8 @@ struct BlendKernels {
   void (*fill_alpha)(uint32_t* d, int n, uint32_t pixel, uint32_t a);
   void (*fill_add)(uint32_t* d, int n, uint32_t pixel);
   void (*fill_sub)(uint32_t* d, int n, uint32_t pixel);
+  // Gathers n source pixels along a walk; src is the address of pixel (0, 0), pitch in bytes.
+  void (*gather_affine)(uint32_t* out, int n, const uint8_t* src, ptrdiff_t pitch, const AffineWalk& w);
 };
 
 enum class KernelLevel { Plain, Sse2, Avx2 };

@@ -3,6 +3,7 @@
 // reached after the run-time check in blend_kernels.cpp.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "graphics/blend_kernels.h"
@@ -32,10 +33,12 @@ MIRA_AVX2 inline __m256i Blend(__m256i s, __m256i d, __m256i wlo, __m256i whi) {
   return _mm256_and_si256(_mm256_packus_epi16(lo, hi), Rgb());
 }
 
+// (w * s) >> 8 is the high word of (s << 8) * w: unpacking s into the high bytes of the words
+// saves the shifts.
 MIRA_AVX2 inline __m256i Add(__m256i s, __m256i d, __m256i wlo, __m256i whi) {
   const __m256i z = _mm256_setzero_si256();
-  const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, z), wlo), 8);
-  const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, z), whi), 8);
+  const __m256i lo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(z, s), wlo);
+  const __m256i hi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(z, s), whi);
   return _mm256_and_si256(_mm256_adds_epu8(d, _mm256_packus_epi16(lo, hi)), Rgb());
 }
 
@@ -54,11 +57,12 @@ MIRA_AVX2 inline __m256i MaskWeights(__m256i m32, __m256i alpha32, __m256i solid
 }
 
 MIRA_AVX2 void CopyKey(uint32_t* d, const uint32_t* s, int n, uint32_t key) {
-  const __m256i k = _mm256_set1_epi32(int(key));
+  const __m256i k = _mm256_set1_epi32(int(key)), ones = _mm256_set1_epi32(-1);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
+    // A masked store writes the other pixels without reading the destination first.
     const __m256i sv = Load(s + i);
-    Store(d + i, Select(_mm256_cmpeq_epi32(sv, k), Load(d + i), sv));
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), _mm256_xor_si256(_mm256_cmpeq_epi32(sv, k), ones), sv);
   }
   PlainKernels().copy_key(d + i, s + i, n - i, key);
 }
@@ -172,10 +176,46 @@ MIRA_AVX2 void FillSub(uint32_t* d, int n, uint32_t p) {
   PlainKernels().fill_sub(d + i, n - i, p);
 }
 
+// Eight accumulators at a time in unsigned 32-bit lanes. A walk is linear, so when its first and
+// last accumulators lie below 2^32 all of them do, and lane arithmetic that wraps modulo 2^32
+// still lands on the exact values.
+MIRA_AVX2 bool FitsLanes(int64_t start, int64_t step, int n) {
+  return n > 0 && std::max(start, start + (n - 1) * step) < (int64_t(1) << 32);
+}
+
+MIRA_AVX2 void GatherAffine(uint32_t* out, int n, const uint8_t* src, ptrdiff_t pitch, const AffineWalk& w) {
+  int i = 0;
+  if (pitch % 4 == 0 && pitch / 4 == int32_t(pitch / 4) && FitsLanes(w.sx, w.dx, n) && FitsLanes(w.sy, w.dy, n)) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i sx = _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(w.sx))),
+                                  _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int32_t(uint32_t(w.dx)))));
+    __m256i sy = _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(w.sy))),
+                                  _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int32_t(uint32_t(w.dy)))));
+    const __m256i step_x = _mm256_set1_epi32(int32_t(uint32_t(w.dx * 8)));
+    const __m256i step_y = _mm256_set1_epi32(int32_t(uint32_t(w.dy * 8)));
+    const __m256i base_x = _mm256_set1_epi32(w.base_x), sign_x = _mm256_set1_epi32(w.sign_x);
+    const __m256i base_y = _mm256_set1_epi32(w.base_y), sign_y = _mm256_set1_epi32(w.sign_y);
+    const __m256i row_pixels = _mm256_set1_epi32(int32_t(pitch / 4));
+    const int* base = reinterpret_cast<const int*>(src);
+    for (; i + 8 <= n; i += 8) {
+      const __m256i x = _mm256_add_epi32(base_x, _mm256_sign_epi32(_mm256_srli_epi32(sx, 16), sign_x));
+      const __m256i y = _mm256_add_epi32(base_y, _mm256_sign_epi32(_mm256_srli_epi32(sy, 16), sign_y));
+      Store(out + i, _mm256_i32gather_epi32(base, _mm256_add_epi32(_mm256_mullo_epi32(y, row_pixels), x), 4));
+      sx = _mm256_add_epi32(sx, step_x);
+      sy = _mm256_add_epi32(sy, step_y);
+    }
+  }
+  AffineWalk rest = w;
+  rest.sx += i * w.dx;
+  rest.sy += i * w.dy;
+  PlainKernels().gather_affine(out + i, n - i, src, pitch, rest);
+}
+
 }  // namespace
 
 const BlendKernels& Avx2Kernels() {
-  static const BlendKernels k{CopyKey, Alpha, Mask, AlphaMask, AddKernel, AddMask, Fill, FillAlpha, FillAdd, FillSub};
+  static const BlendKernels k{CopyKey, Alpha,     Mask,    AlphaMask, AddKernel,   AddMask,
+                              Fill,    FillAlpha, FillAdd, FillSub,   GatherAffine};
   return k;
 }
 

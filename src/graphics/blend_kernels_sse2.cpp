@@ -31,11 +31,12 @@ inline __m128i Blend(__m128i s, __m128i d, __m128i wlo, __m128i whi) {
   return _mm_and_si128(_mm_packus_epi16(lo, hi), Rgb());
 }
 
-// d + ((w * s) >> 8), saturated per channel.
+// d + ((w * s) >> 8), saturated per channel. (w * s) >> 8 is the high word of (s << 8) * w:
+// unpacking s into the high bytes of the words saves the shifts.
 inline __m128i Add(__m128i s, __m128i d, __m128i wlo, __m128i whi) {
   const __m128i z = _mm_setzero_si128();
-  const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, z), wlo), 8);
-  const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, z), whi), 8);
+  const __m128i lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(z, s), wlo);
+  const __m128i hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(z, s), whi);
   return _mm_and_si128(_mm_adds_epu8(d, _mm_packus_epi16(lo, hi)), Rgb());
 }
 
@@ -180,7 +181,9 @@ void FillSub(uint32_t* d, int n, uint32_t p) {
 }  // namespace
 
 const BlendKernels& Sse2Kernels() {
-  static const BlendKernels k{CopyKey, Alpha, Mask, AlphaMask, AddKernel, AddMask, Fill, FillAlpha, FillAdd, FillSub};
+  static const BlendKernels k{CopyKey, Alpha, Mask, AlphaMask, AddKernel, AddMask, Fill, FillAlpha, FillAdd, FillSub,
+                              // SSE2 has no gather: the plain walk it is.
+                              PlainKernels().gather_affine};
   return k;
 }
 

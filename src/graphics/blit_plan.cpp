@@ -7,8 +7,8 @@ namespace mira::detail {
 namespace {
 
 // One direction: destination start at, source range [s0, s1) of a surface n wide, clip [c0, c1).
-bool Plan1D(int64_t at, int64_t s0, int64_t s1, int64_t n, int64_t c0, int64_t c1, bool flip, int& d_out,
-            int& len_out, int& s_out) {
+bool Plan1D(int64_t at, int64_t s0, int64_t s1, int64_t n, int64_t c0, int64_t c1, bool flip, int& d_out, int& len_out,
+            int& s_out) {
   const int64_t v0 = std::max<int64_t>(s0, 0), v1 = std::min<int64_t>(s1, n);
   if (v0 >= v1) return false;
   int64_t d0 = flip ? at + (s1 - v1) : at + (v0 - s0);

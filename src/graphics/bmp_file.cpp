@@ -1,5 +1,6 @@
 #include "graphics/bmp_file.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -11,20 +12,24 @@ namespace {
 
 constexpr size_t kFileHeader = 14;
 constexpr int64_t kMaxSide = 32768;  // as for surfaces
-constexpr uint32_t kRgb = 0, kBitfields = 3;
+constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3;
+// Run-length pictures can describe far more pixels than their data holds; beyond this many (4096
+// x 4096, far above any picture a game shows) the picture is taken for damaged.
+constexpr int64_t kMaxRlePixels = int64_t(1) << 24;
 
 [[noreturn]] void Fail(const std::string& why) { throw EDataError("bitmap file: " + why); }
 
 uint32_t U16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); }
 uint32_t U32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16) | uint32_t(p[3]) << 24; }
 
-// A channel mask's value scaled to eight bits (short channels keep their bits at the top).
+// A channel mask's value scaled to eight bits (short channels keep their bits at the top). A mask
+// with holes in it spans more bits than it has; the result is still held to the channel.
 uint32_t Extract(uint32_t v, uint32_t mask) {
   if (mask == 0) return 0;
   const int shift = std::countr_zero(mask);
   const int bits = std::popcount(mask);
   const uint32_t c = (v & mask) >> shift;
-  return bits >= 8 ? c >> (bits - 8) : c << (8 - bits);
+  return (bits >= 8 ? c >> (bits - 8) : c << (8 - bits)) & 0xFF;
 }
 
 struct Header {
@@ -70,8 +75,12 @@ Header ReadHeader(const uint8_t* data, size_t size) {
   if (h.width < 0 || h.width > kMaxSide || h.height > kMaxSide) Fail("picture size out of range");
   if (h.bits != 1 && h.bits != 4 && h.bits != 8 && h.bits != 16 && h.bits != 24 && h.bits != 32)
     Fail("unsupported bit count " + std::to_string(h.bits));
-  if (h.compression != kRgb && !(h.compression == kBitfields && (h.bits == 16 || h.bits == 32)))
-    Fail("unsupported compression " + std::to_string(h.compression));
+  const bool supported = h.compression == kRgb || (h.compression == kBitfields && (h.bits == 16 || h.bits == 32)) ||
+                         (h.compression == kRle8 && h.bits == 8) || (h.compression == kRle4 && h.bits == 4);
+  if (!supported) Fail("unsupported compression " + std::to_string(h.compression));
+  if ((h.compression == kRle8 || h.compression == kRle4) && h.top_down) Fail("top-down run-length picture");
+  if ((h.compression == kRle8 || h.compression == kRle4) && h.width * h.height > kMaxRlePixels)
+    Fail("run-length picture too large");
   if (h.compression == kRgb && h.bits == 16) h.masks[0] = 0x7C00, h.masks[1] = 0x03E0, h.masks[2] = 0x001F;
   if (h.compression == kRgb && h.bits == 32) h.masks[0] = 0xFF0000, h.masks[1] = 0xFF00, h.masks[2] = 0xFF;
   return h;
@@ -91,6 +100,45 @@ std::vector<uint32_t> ReadPalette(const uint8_t* data, size_t size, const Header
   return palette;
 }
 
+// Run-length coded indices (8 bits: one index per count; 4 bits: two alternating nibbles) into
+// top-down rows of `indices`. The data runs bottom-up; pixels it skips stay 0. Runs that reach
+// past a row's end are cut there, as are deltas past the picture.
+void DecodeRle(const uint8_t* p, size_t n, int bits, int width, int height, std::vector<uint8_t>& indices) {
+  int64_t x = 0, y = 0;  // y counts rows from the bottom
+  size_t at = 0;
+  auto put = [&](uint8_t index) {
+    if (x < width && y < height) indices[size_t(height - 1 - y) * size_t(width) + size_t(x)] = index;
+    ++x;
+  };
+  while (y < height) {
+    if (n - at < 2) Fail("truncated run-length data");
+    const uint8_t count = p[at], value = p[at + 1];
+    at += 2;
+    if (count > 0) {  // a run
+      for (int i = 0; i < count; ++i) put(bits == 8 ? value : uint8_t(i % 2 ? value & 0x0F : value >> 4));
+      continue;
+    }
+    if (value == 0) {  // end of row
+      x = 0, ++y;
+    } else if (value == 1) {  // end of picture
+      return;
+    } else if (value == 2) {  // move right and up
+      if (n - at < 2) Fail("truncated run-length delta");
+      x += p[at], y += p[at + 1];
+      at += 2;
+    } else {  // `value` literal indices, padded to a 16-bit boundary
+      const size_t bytes = bits == 8 ? value : (size_t(value) + 1) / 2;
+      if (n - at < bytes) Fail("truncated run-length literal");
+      for (int i = 0; i < value; ++i) {
+        const uint8_t b = p[at + size_t(bits == 8 ? i : i / 2)];
+        put(bits == 8 ? b : uint8_t(i % 2 ? b & 0x0F : b >> 4));
+      }
+      at += bytes + (bytes & 1);
+      at = std::min(at, n);
+    }
+  }
+}
+
 }  // namespace
 
 TBmpPicture DecodeBmp(const uint8_t* data, size_t size) {
@@ -100,6 +148,20 @@ TBmpPicture DecodeBmp(const uint8_t* data, size_t size) {
   pic.BitCount = h.bits;
   pic.Palette = ReadPalette(data, size, h);
   if (h.width == 0 || h.height == 0) return pic;
+  if (h.compression == kRle8 || h.compression == kRle4) {
+    const uint64_t rle_at = U32(data + 10);
+    if (rle_at > size) Fail("truncated pixel data");
+    pic.Width = int(h.width);
+    pic.Height = int(h.height);
+    pic.Indices.assign(size_t(h.width) * size_t(h.height), 0);
+    DecodeRle(data + rle_at, size - rle_at, h.bits, pic.Width, pic.Height, pic.Indices);
+    pic.Pixels.resize(pic.Indices.size());
+    for (size_t i = 0; i < pic.Indices.size(); ++i) {
+      const uint8_t index = pic.Indices[i];
+      pic.Pixels[i] = index < pic.Palette.size() ? pic.Palette[index] : 0;
+    }
+    return pic;
+  }
   const uint64_t row_bytes = (uint64_t(h.width) * uint64_t(h.bits) + 31) / 32 * 4;
   const uint64_t offset = U32(data + 10);
   if (offset > size || (size - offset) / row_bytes < uint64_t(h.height)) Fail("truncated pixel data");

@@ -1,4 +1,5 @@
-// The .bmp file format: uncompressed 1, 4, 8, 16, 24 and 32-bit pictures in, 24-bit out.
+// The .bmp file format: 1, 4, 8, 16, 24 and 32-bit pictures (4 and 8 bits also run-length coded) in,
+// 24-bit out.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -9,10 +10,10 @@ namespace mira {
 struct TBmpPicture {
   int Width = 0;
   int Height = 0;
-  int BitCount = 0;                // as stored in the file
-  std::vector<uint32_t> Palette;   // 0x00RRGGBB, for pictures of 8 bits or fewer
-  std::vector<uint8_t> Indices;    // Width x Height palette indices, rows top-down (indexed pictures)
-  std::vector<uint32_t> Pixels;    // Width x Height 0x00RRGGBB, rows top-down (every picture)
+  int BitCount = 0;               // as stored in the file
+  std::vector<uint32_t> Palette;  // 0x00RRGGBB, for pictures of 8 bits or fewer
+  std::vector<uint8_t> Indices;   // Width x Height palette indices, rows top-down (indexed pictures)
+  std::vector<uint32_t> Pixels;   // Width x Height 0x00RRGGBB, rows top-down (every picture)
 
   bool Indexed() const { return BitCount <= 8; }
   bool Empty() const { return Width == 0 || Height == 0; }

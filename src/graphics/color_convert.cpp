@@ -42,6 +42,12 @@ int32_t ColorToPixelFor(int32_t Color, uint32_t RMask, uint32_t GMask, uint32_t 
   return int32_t(Place(c & 0xFF, RMask) | Place(c >> 8 & 0xFF, GMask) | Place(c >> 16 & 0xFF, BMask));
 }
 
+uint32_t RgbToPixelFor(uint32_t Rgb, int BitCount, uint32_t RMask, uint32_t GMask, uint32_t BMask) {
+  if (BitCount >= 24) return Rgb & 0xFFFFFF;
+  const int32_t windows = int32_t((Rgb >> 16 & 0xFF) | (Rgb & 0xFF00) | (Rgb & 0xFF) << 16);
+  return uint32_t(ColorToPixelFor(windows, RMask, GMask, BMask));
+}
+
 void BuildColorTables(int BitCount) { Build(Tables(), BitCount); }
 
 const TColorTables& ColorTables() { return Tables(); }

@@ -32,13 +32,14 @@ void TCustomDIBX::AddClipRect(const TRect& R) {
 
 TRect TCustomDIBX::RotatedBounds(int CX, int CY, int PivotX, int PivotY, int Angle, const TRect& SrcRect, int ZoomX,
                                  int ZoomY, int SrcWidth, int SrcHeight, bool FlipH, bool FlipV) const {
-  if (FlipH) PivotX = SrcWidth - PivotX - 1;
-  if (FlipV) PivotY = SrcHeight - PivotY - 1;
+  // In doubles: pivots and sizes come from scripts and may lie anywhere in the 32-bit range.
+  const double px = FlipH ? double(SrcWidth) - PivotX - 1 : PivotX;
+  const double py = FlipV ? double(SrcHeight) - PivotY - 1 : PivotY;
   const double theta = Angle * 2.0 * M_PI / 256.0;
   const double c = std::cos(theta), s = std::sin(theta);
   const double zx = ZoomX / 256.0, zy = ZoomY / 256.0;
-  const double u0 = -zx * PivotX, u1 = zx * SrcRect.Width() - zx * PivotX;
-  const double v0 = -zy * PivotY, v1 = zy * SrcRect.Height() - zy * PivotY;
+  const double u0 = -zx * px, u1 = zx * SrcRect.Width() - zx * px;
+  const double v0 = -zy * py, v1 = zy * SrcRect.Height() - zy * py;
   double min_x = 1e300, min_y = 1e300, max_x = -1e300, max_y = -1e300;
   for (double u : {u0, u1}) {
     for (double v : {v0, v1}) {

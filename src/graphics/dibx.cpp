@@ -1,12 +1,13 @@
 // TDIBX: pixels in memory, rows top-down and padded to four bytes like a device-independent
 // bitmap, with the channel masks and colour table of the pixel format.
+#include "graphics/dibx.h"
+
 #include <bit>
 #include <cstring>
 #include <string>
 
 #include "common/error.h"
 #include "graphics/color_convert.h"
-#include "graphics/dibx.h"
 #include "graphics/surface_access.h"
 
 namespace mira {
@@ -105,7 +106,8 @@ void TDIBX::SetPixel(int X, int Y, uint32_t Pixel) {
       break;
     }
     case 4:
-      row[X / 2] = X % 2 ? uint8_t((row[X / 2] & 0xF0) | (Pixel & 0x0F)) : uint8_t((row[X / 2] & 0x0F) | (Pixel & 0x0F) << 4);
+      row[X / 2] =
+          X % 2 ? uint8_t((row[X / 2] & 0xF0) | (Pixel & 0x0F)) : uint8_t((row[X / 2] & 0x0F) | (Pixel & 0x0F) << 4);
       break;
     case 8:
       row[X] = uint8_t(Pixel);

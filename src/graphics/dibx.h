@@ -8,12 +8,16 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "graphics/rect.h"
 
 namespace mira {
+
+class TStream;
 
 class TCustomDIBX {
  public:
@@ -76,15 +80,14 @@ class TCustomDIBX {
                        bool FlipV, int Alpha);
   virtual void DrawAddMask(int X, int Y, TCustomDIBX* Source, const TRect& SrcRect, bool FlipH, bool FlipV,
                            TCustomDIBX* Mask, int Alpha);
-  virtual void DrawRotate(int CX, int CY, int ZoomX, int ZoomY, TCustomDIBX* Source, const TRect& SrcRect,
-                          int PivotX, int PivotY, int Angle, bool Transparent, bool FlipH, bool FlipV, int Alpha);
+  virtual void DrawRotate(int CX, int CY, int ZoomX, int ZoomY, TCustomDIBX* Source, const TRect& SrcRect, int PivotX,
+                          int PivotY, int Angle, bool Transparent, bool FlipH, bool FlipV, int Alpha);
   virtual void DrawRotateMask(int CX, int CY, int ZoomX, int ZoomY, TCustomDIBX* Source, const TRect& SrcRect,
-                              int PivotX, int PivotY, int Angle, bool FlipH, bool FlipV, TCustomDIBX* Mask,
-                              int Alpha);
+                              int PivotX, int PivotY, int Angle, bool FlipH, bool FlipV, TCustomDIBX* Mask, int Alpha);
   virtual void StretchDraw(const TRect& DestRect, TCustomDIBX* Source, const TRect& SrcRect, bool Transparent,
                            bool FlipH, bool FlipV, int Alpha);
-  virtual void StretchDrawMask(const TRect& DestRect, TCustomDIBX* Source, const TRect& SrcRect, bool FlipH,
-                               bool FlipV, TCustomDIBX* Mask, int Alpha);
+  virtual void StretchDrawMask(const TRect& DestRect, TCustomDIBX* Source, const TRect& SrcRect, bool FlipH, bool FlipV,
+                               TCustomDIBX* Mask, int Alpha);
   virtual void StretchDrawAdd(const TRect& DestRect, TCustomDIBX* Source, const TRect& SrcRect, bool Transparent,
                               bool FlipH, bool FlipV, int Alpha);
   virtual void StretchDrawAddMask(const TRect& DestRect, TCustomDIBX* Source, const TRect& SrcRect, bool FlipH,
@@ -92,8 +95,8 @@ class TCustomDIBX {
   virtual void DrawMonoGlyph(int X, int Y, TCustomDIBX* Source, const TRect& SrcRect, uint32_t Pixel, bool FlipH,
                              bool FlipV, int Alpha, int Scale);
   // Colors: body, edge and shadow.
-  virtual void DrawCodedGlyph(int X, int Y, TCustomDIBX* Source, const TRect& SrcRect,
-                              std::span<const uint32_t> Colors, bool FlipH, bool FlipV, int Alpha, int Scale);
+  virtual void DrawCodedGlyph(int X, int Y, TCustomDIBX* Source, const TRect& SrcRect, std::span<const uint32_t> Colors,
+                              bool FlipH, bool FlipV, int Alpha, int Scale);
   virtual void TileDraw(const TRect& DestRect, int GapX, int GapY, TCustomDIBX* Source, const TRect& SrcRect,
                         bool Transparent, int OffsetX, int OffsetY);
   virtual void TileDrawAlpha(const TRect& DestRect, int GapX, int GapY, TCustomDIBX* Source, const TRect& SrcRect,
@@ -102,20 +105,20 @@ class TCustomDIBX {
                            bool Transparent, int Alpha, int OffsetX, int OffsetY);
   virtual void TileDrawMask(const TRect& DestRect, int GapX, int GapY, TCustomDIBX* Source, const TRect& SrcRect,
                             TCustomDIBX* Mask, int OffsetX, int OffsetY);
-  virtual void TileDrawAlphaMask(const TRect& DestRect, int GapX, int GapY, TCustomDIBX* Source,
-                                 const TRect& SrcRect, TCustomDIBX* Mask, int Alpha, int OffsetX, int OffsetY);
-  virtual void TileDrawAddMask(const TRect& DestRect, int GapX, int GapY, TCustomDIBX* Source,
-                               const TRect& SrcRect, TCustomDIBX* Mask, int Alpha, int OffsetX, int OffsetY);
+  virtual void TileDrawAlphaMask(const TRect& DestRect, int GapX, int GapY, TCustomDIBX* Source, const TRect& SrcRect,
+                                 TCustomDIBX* Mask, int Alpha, int OffsetX, int OffsetY);
+  virtual void TileDrawAddMask(const TRect& DestRect, int GapX, int GapY, TCustomDIBX* Source, const TRect& SrcRect,
+                               TCustomDIBX* Mask, int Alpha, int OffsetX, int OffsetY);
   virtual void TileStretch(const TRect& DestRect, int StepX, int StepY, int ZoomX, int ZoomY, TCustomDIBX* Source,
                            const TRect& SrcRect, bool Transparent, bool FlipH, bool FlipV, int Alpha, int OffsetX,
                            int OffsetY);
-  virtual void TileStretchMask(const TRect& DestRect, int StepX, int StepY, int ZoomX, int ZoomY,
-                               TCustomDIBX* Source, const TRect& SrcRect, TCustomDIBX* Mask, bool FlipH, bool FlipV,
-                               int Alpha, int OffsetX, int OffsetY);
+  virtual void TileStretchMask(const TRect& DestRect, int StepX, int StepY, int ZoomX, int ZoomY, TCustomDIBX* Source,
+                               const TRect& SrcRect, TCustomDIBX* Mask, bool FlipH, bool FlipV, int Alpha, int OffsetX,
+                               int OffsetY);
   virtual void FrameRectPattern(const TRect& R, int Width, TCustomDIBX* Pattern, int OffsetX, int OffsetY);
   // Colors: 16 native pixels.
-  virtual void DrawIndexed4(int X, int Y, TCustomDIBX* Source, const TRect& SrcRect, bool FlipH, bool FlipV,
-                            int Alpha, std::span<const uint32_t> Colors);
+  virtual void DrawIndexed4(int X, int Y, TCustomDIBX* Source, const TRect& SrcRect, bool FlipH, bool FlipV, int Alpha,
+                            std::span<const uint32_t> Colors);
   // Colors: 256 native pixels.
   virtual void DrawIndexedAdd(int X, int Y, TCustomDIBX* Source, const TRect& SrcRect, int Threshold, bool FlipH,
                               bool FlipV, int Alpha, std::span<const uint32_t> Colors);
@@ -127,6 +130,18 @@ class TCustomDIBX {
                                    int OffsetY, bool FlipH, bool FlipV, TCustomDIBX* Mask, int Alpha);
   virtual void PatternFill(const TRect& DestRect, TCustomDIBX* Pattern, int OffsetX, int OffsetY, bool FlipH,
                            bool FlipV);
+  // A .bmp file (by its extension, in any letter case) is read as LoadFromMemory does; a missing
+  // file or another extension leaves the surface unchanged.
+  virtual void LoadFromFile(std::string_view FileName);
+  // A picture recognised by its first bytes: "BM" a bitmap, "PNG" after one byte a PNG picture,
+  // "Rime" a layered image whose first frame is read with the image key Key. The stream is read
+  // from its start; the surface takes the picture's size and keeps its own bit count. A null
+  // stream, another signature or an empty picture leave the surface unchanged; damaged data
+  // raises EDataError.
+  virtual void LoadFromStream(TStream* Stream, uint32_t Key);
+  // Writes the surface as a 24-bit .bmp file; names with another extension are ignored. Raises
+  // EMiraError when the file cannot be written.
+  virtual void SaveToFile(std::string_view FileName);
 
   virtual void Release() { width_ = height_ = 0; }
   // Palettes are 256 entries of 4 bytes (B, G, R, 0).
@@ -137,6 +152,12 @@ class TCustomDIBX {
   virtual void DrawCoverage(int X, int Y, TCustomDIBX* Coverage, const TRect& SrcRect, bool FlipH, bool FlipV,
                             uint32_t Pixel, int Alpha);
   virtual void Changed() {}
+
+  // Reads a .bmp picture; the surface takes its size and keeps its own bit count. A damaged
+  // file raises EDataError and leaves the surface unchanged; an empty picture changes nothing.
+  void LoadFromMemory(const uint8_t* Data, size_t Size);
+  // The surface as a 24-bit .bmp file.
+  std::vector<uint8_t> SaveToMemory() const;
 
   // ClipRect when set, else the whole surface.
   TRect GetClipRect() const;
@@ -151,6 +172,23 @@ class TCustomDIBX {
  protected:
   int height_ = 0;
   int width_ = 0;
+};
+
+// Bitmap storage that starts on a cache line, so that the vector kernels' wide loads and stores of
+// rows whose length is a multiple of the line never straddle two lines.
+template <class T>
+struct CacheLineAllocator {
+  using value_type = T;
+  static constexpr std::align_val_t kAlign{64};
+  CacheLineAllocator() = default;
+  template <class U>
+  CacheLineAllocator(const CacheLineAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlign)); }
+  void deallocate(T* p, size_t) { ::operator delete(p, kAlign); }
+  template <class U>
+  bool operator==(const CacheLineAllocator<U>&) const {
+    return true;
+  }
 };
 
 class TDIBX : public TCustomDIBX {
@@ -180,16 +218,10 @@ class TDIBX : public TCustomDIBX {
   void SetPalette(const uint8_t* Entries) override;
   void SetPaletteEntries(const uint8_t* Entries, int Index, int Count) override;
 
-  // Reads a .bmp picture; the surface takes its size and keeps its own bit count. A damaged
-  // file raises EDataError and leaves the surface unchanged; an empty picture changes nothing.
-  void LoadFromMemory(const uint8_t* Data, size_t Size);
-  // The surface as a 24-bit .bmp file.
-  std::vector<uint8_t> SaveToMemory() const;
-
  private:
   void Allocate(int Width, int Height, int Bits);
 
-  std::vector<uint8_t> bits_;  // rows top-down, each padded to 4 bytes as in a DIB
+  std::vector<uint8_t, CacheLineAllocator<uint8_t>> bits_;  // rows top-down, each padded to 4 bytes as in a DIB
   ptrdiff_t pitch_ = 0;
   int bits_per_pixel_ = 16;
   uint32_t rmask_ = 0x7C00, gmask_ = 0x03E0, bmask_ = 0x001F;

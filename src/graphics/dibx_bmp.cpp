@@ -3,45 +3,59 @@
 #include <bit>
 #include <string>
 
+#include "common/cp932.h"
 #include "common/error.h"
 #include "graphics/bmp_file.h"
 #include "graphics/color_convert.h"
 #include "graphics/dibx.h"
+#include "platform/host_file.h"
+#include "platform/host_files.h"
 
 namespace mira {
 namespace {
 
-// 0x00RRGGBB into a native pixel of a 15, 16, 24 or 32-bit format.
-uint32_t RgbToPixel(uint32_t rgb, const TDIBX& s) {
-  if (s.BitCount() >= 24) return rgb;
-  const int32_t windows = int32_t((rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
-  return uint32_t(ColorToPixelFor(windows, s.RMask(), s.GMask(), s.BMask()));
-}
+// Host files larger than this are not taken for pictures: a surface holds at most 1 GB.
+constexpr int64_t kMaxFileBytes = int64_t(1) << 30;
 
 // A native pixel back to 0x00RRGGBB; short channels keep their bits at the top.
-uint32_t PixelToRgb(uint32_t p, const TDIBX& s, const uint8_t* palette) {
+uint32_t PixelToRgb(uint32_t p, const TCustomDIBX& s, const uint8_t* palette) {
   if (s.BitCount() <= 8) {
     const uint8_t* e = palette + 4 * (p & 0xFF);
     return uint32_t(e[2]) << 16 | uint32_t(e[1]) << 8 | e[0];
   }
   if (s.BitCount() >= 24) return p & 0xFFFFFF;
   auto channel = [&](uint32_t mask) {
+    if (mask == 0) return 0u;
     const int shift = std::countr_zero(mask), bits = std::popcount(mask);
-    return ((p & mask) >> shift) << (8 - bits);
+    return ((p & mask) >> shift) << (8 - bits) & 0xFF;
   };
   return channel(s.RMask()) << 16 | channel(s.GMask()) << 8 | channel(s.BMask());
 }
 
+// ".bmp" in any letter case. The dot cannot be the second byte of a double-byte character, so
+// the three letters after it are single-byte characters too.
+bool IsBmpName(std::string_view name) {
+  if (name.size() < 4) return false;
+  const std::string_view ext = name.substr(name.size() - 4);
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  return ext[0] == '.' && lower(ext[1]) == 'b' && lower(ext[2]) == 'm' && lower(ext[3]) == 'p';
+}
+
+std::string Named(std::string_view name, const char* what) {
+  return Format("%.*s:%s", int(name.size()), name.data(), what);
+}
+
 }  // namespace
 
-void TDIBX::LoadFromMemory(const uint8_t* Data, size_t Size) {
+void TCustomDIBX::LoadFromMemory(const uint8_t* Data, size_t Size) {
   const TBmpPicture pic = DecodeBmp(Data, Size);
   if (pic.Empty()) return;
   const int bits = BitCount();
+  if (bits == 0) return;  // a surface without pixels of its own
   if (bits <= 8 && !(pic.Indexed() && pic.BitCount <= bits))
     throw EDataError("bitmap file: a " + std::to_string(pic.BitCount) + "-bit picture cannot be loaded into a " +
                      std::to_string(bits) + "-bit surface");
-  Allocate(pic.Width, pic.Height, bits);
+  SetSize(pic.Width, pic.Height, bits);
   if (bits <= 8) {
     uint8_t palette[256 * 4] = {};
     for (size_t i = 0; i < pic.Palette.size(); ++i) {
@@ -54,17 +68,39 @@ void TDIBX::LoadFromMemory(const uint8_t* Data, size_t Size) {
   for (int y = 0; y < pic.Height; ++y) {
     for (int x = 0; x < pic.Width; ++x) {
       const size_t at = size_t(y) * size_t(pic.Width) + size_t(x);
-      SetPixel(x, y, bits <= 8 ? pic.Indices[at] : RgbToPixel(pic.Pixels[at], *this));
+      SetPixel(x, y, bits <= 8 ? pic.Indices[at] : RgbToPixelFor(pic.Pixels[at], bits, RMask(), GMask(), BMask()));
     }
   }
+  Changed();
 }
 
-std::vector<uint8_t> TDIBX::SaveToMemory() const {
-  std::vector<uint32_t> rgb(size_t(width_) * size_t(height_));
-  for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x)
-      rgb[size_t(y) * size_t(width_) + size_t(x)] = PixelToRgb(GetPixel(x, y), *this, palette_.data());
-  return EncodeBmp24(width_, height_, rgb);
+std::vector<uint8_t> TCustomDIBX::SaveToMemory() const {
+  uint8_t palette[256 * 4] = {};
+  GetPalette(palette);
+  const int w = Width(), h = Height();
+  std::vector<uint32_t> rgb(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) rgb[size_t(y) * size_t(w) + size_t(x)] = PixelToRgb(GetPixel(x, y), *this, palette);
+  return EncodeBmp24(w, h, rgb);
+}
+
+void TCustomDIBX::LoadFromFile(std::string_view FileName) {
+  if (!IsBmpName(FileName) || !platform::FileExists(FileName)) return;
+  platform::HostFile f;
+  if (!f.Open(FileName, platform::OpenAccess::Read)) throw EMiraError(Named(FileName, "ファイルが開けません"));
+  const int64_t size = f.Size();
+  if (size < 0 || size > kMaxFileBytes) throw EDataError(Named(FileName, "ファイルが大きすぎます"));
+  std::vector<uint8_t> bytes(size_t(size), 0);
+  if (f.Read(bytes.data(), size) != size) throw EDataError(Named(FileName, "読み込みエラー"));
+  LoadFromMemory(bytes.data(), bytes.size());
+}
+
+void TCustomDIBX::SaveToFile(std::string_view FileName) {
+  if (!IsBmpName(FileName)) return;
+  const std::vector<uint8_t> bytes = SaveToMemory();
+  platform::HostFile f;
+  if (!f.Create(FileName) || f.Write(bytes.data(), int64_t(bytes.size())) != int64_t(bytes.size()))
+    throw EMiraError(Named(FileName, "ファイルが作れません"));
 }
 
 }  // namespace mira

@@ -1,5 +1,8 @@
 // Fills and frames.
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <functional>
 
 #include "graphics/blend_kernels.h"
 #include "graphics/dibx.h"
@@ -58,7 +61,8 @@ void FillRows32(TCustomDIBX* s, const TRect& R, const char* operation, Fn&& fn) 
 void TCustomDIBX::FillRectAlpha(const TRect& R, uint32_t Pixel, int Alpha) {
   const int a = detail::ClampAlpha(Alpha, 255);
   if (a == 0) return;
-  FillRows32(this, R, "FillRectAlpha", [&](uint32_t* d, int n) { ActiveKernels().fill_alpha(d, n, Pixel, uint32_t(a)); });
+  FillRows32(this, R, "FillRectAlpha",
+             [&](uint32_t* d, int n) { ActiveKernels().fill_alpha(d, n, Pixel, uint32_t(a)); });
 }
 
 void TCustomDIBX::FillRectAdd(const TRect& R, uint32_t Pixel) {
@@ -71,31 +75,32 @@ void TCustomDIBX::FillRectSub(const TRect& R, uint32_t Pixel) {
 
 namespace {
 
-// Top and bottom strips span the whole width; the side strips only exist when there is room
-// between them.
-template <class Fn>
-void FrameStrips(const TRect& R, int W, Fn&& fill) {
-  fill(Rect(R.Left, R.Top, R.Right, R.Top + W));
-  fill(Rect(R.Left, R.Bottom - W, R.Right, R.Bottom));
-  if (R.Height() - 2 * W > 0) {
-    fill(Rect(R.Left, R.Top + W, R.Left + W, R.Bottom - W));
-    fill(Rect(R.Right - W, R.Top + W, R.Right, R.Bottom - W));
-  }
-}
+// Edge of a strip, computed wide and held to the coordinate range.
+int32_t Edge(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 
+void detail::FrameStrips(const TRect& R, int W, const std::function<void(const TRect&)>& fill) {
+  const int64_t w = W;
+  fill(Rect(R.Left, R.Top, R.Right, Edge(R.Top + w)));
+  fill(Rect(R.Left, Edge(R.Bottom - w), R.Right, R.Bottom));
+  if (int64_t(R.Bottom) - R.Top - 2 * w > 0) {
+    fill(Rect(R.Left, Edge(R.Top + w), Edge(R.Left + w), Edge(R.Bottom - w)));
+    fill(Rect(Edge(R.Right - w), Edge(R.Top + w), R.Right, Edge(R.Bottom - w)));
+  }
+}
+
 void TCustomDIBX::FrameRect(const TRect& R, int Width, uint32_t Pixel) {
-  FrameStrips(R, Width, [&](const TRect& r) { FillRect(r, Pixel); });
+  detail::FrameStrips(R, Width, [&](const TRect& r) { FillRect(r, Pixel); });
 }
 
 void TCustomDIBX::FrameRectAlpha(const TRect& R, int Width, uint32_t Pixel, int Alpha) {
   if (Alpha <= 0) return;
-  FrameStrips(R, Width, [&](const TRect& r) { FillRectAlpha(r, Pixel, Alpha); });
+  detail::FrameStrips(R, Width, [&](const TRect& r) { FillRectAlpha(r, Pixel, Alpha); });
 }
 
 void TCustomDIBX::FrameRectAdd(const TRect& R, int Width, uint32_t Pixel) {
-  FrameStrips(R, Width, [&](const TRect& r) { FillRectAdd(r, Pixel); });
+  detail::FrameStrips(R, Width, [&](const TRect& r) { FillRectAdd(r, Pixel); });
 }
 
 }  // namespace mira

@@ -129,13 +129,7 @@ void TCustomDIBX::PatternFillZoomMask(const TRect& DestRect, int ZoomX, int Zoom
 }
 
 void TCustomDIBX::FrameRectPattern(const TRect& R, int Width, TCustomDIBX* Pattern, int OffsetX, int OffsetY) {
-  PatternFill(Rect(R.Left, R.Top, R.Right, R.Top + Width), Pattern, OffsetX, OffsetY, false, false);
-  PatternFill(Rect(R.Left, R.Bottom - Width, R.Right, R.Bottom), Pattern, OffsetX, OffsetY, false, false);
-  if (R.Height() - 2 * Width > 0) {
-    PatternFill(Rect(R.Left, R.Top + Width, R.Left + Width, R.Bottom - Width), Pattern, OffsetX, OffsetY, false, false);
-    PatternFill(Rect(R.Right - Width, R.Top + Width, R.Right, R.Bottom - Width), Pattern, OffsetX, OffsetY, false,
-                false);
-  }
+  detail::FrameStrips(R, Width, [&](const TRect& r) { PatternFill(r, Pattern, OffsetX, OffsetY, false, false); });
 }
 
 }  // namespace mira

@@ -1,6 +1,7 @@
 // Rotation with zoom: every destination pixel of the rotated bounding box steps through the
 // source in 16.16 fixed point (nearest neighbour). Along one destination row the pixels that
 // land inside the source rectangle form one run, which is gathered and drawn by a row kernel.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -20,6 +21,24 @@ struct RotateArgs {
   int CX, CY, ZoomX, ZoomY, PivotX, PivotY, Angle;
   bool FlipH, FlipV;
 };
+
+// Destination columns i in [0, n) whose accumulator start + i * step lies in [lo, hi); exact
+// integer arithmetic, so the run agrees with stepping pixel by pixel.
+void AccumulatorRun(int64_t start, int64_t step, int64_t lo, int64_t hi, int n, int& i0, int& i1) {
+  auto floor_div = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
+  int64_t first = 0, last = n;  // [first, last)
+  if (step == 0) {
+    if (start < lo || start >= hi) last = 0;
+  } else if (step > 0) {
+    first = -floor_div(start - lo, step);  // ceil((lo - start) / step)
+    last = -floor_div(start - hi, step);   // ceil((hi - start) / step)
+  } else {
+    first = floor_div(start - hi, -step) + 1;
+    last = floor_div(start - lo, -step) + 1;
+  }
+  i0 = int(std::clamp<int64_t>(first, 0, n));
+  i1 = int(std::clamp<int64_t>(last, i0, n));
+}
 
 void RotateRows(TCustomDIBX* dst, const RotateArgs& a, TCustomDIBX* src, const TRect& SrcRect, TCustomDIBX* mask,
                 const RowPainter& paint, const char* operation) {
@@ -44,40 +63,50 @@ void RotateRows(TCustomDIBX* dst, const RotateArgs& a, TCustomDIBX* src, const T
   const double zx = a.ZoomX / 256.0, zy = a.ZoomY / 256.0;
   const int64_t col_dx = int64_t(c / zx * 65536.0), col_dy = int64_t(-s / zy * 65536.0);
   const int64_t row_dx = int64_t(s / zx * 65536.0), row_dy = int64_t(c / zy * 65536.0);
-  int64_t row_sx = int64_t(a.PivotX) * 65536 + int64_t(area.Left - a.CX) * col_dx + int64_t(area.Top - a.CY) * row_dx;
-  int64_t row_sy = int64_t(a.PivotY) * 65536 + int64_t(area.Left - a.CX) * col_dy + int64_t(area.Top - a.CY) * row_dy;
+  const int64_t left = int64_t(area.Left) - a.CX, top = int64_t(area.Top) - a.CY;
+  int64_t row_sx = int64_t(a.PivotX) * 65536 + left * col_dx + top * row_dx;
+  int64_t row_sy = int64_t(a.PivotY) * 65536 + left * col_dy + top * row_dy;
 
-  // Source pixel of destination column i of the current row, or false when it is skipped.
-  auto source_at = [&](int i, int& ix, int& iy) {
-    const int64_t sx = row_sx + i * col_dx, sy = row_sy + i * col_dy;
-    if (sx < 0 || sy < 0) return false;
-    int64_t x = sx >> 16, y = sy >> 16;
-    if (a.FlipH) x = SrcRect.Right - x - 1;
-    if (a.FlipV) y = SrcRect.Bottom - y - 1;
-    if (x < valid.Left || x >= valid.Right || y < valid.Top || y >= valid.Bottom) return false;
-    ix = int(x), iy = int(y);
-    return true;
-  };
+  // The accumulators' integer parts that land inside the visible source (after mirroring), and
+  // never below zero: negative accumulators are skipped.
+  const int64_t lo_x = a.FlipH ? SrcRect.Right - valid.Right : valid.Left;
+  const int64_t hi_x = a.FlipH ? SrcRect.Right - valid.Left : valid.Right;
+  const int64_t lo_y = a.FlipV ? SrcRect.Bottom - valid.Bottom : valid.Top;
+  const int64_t hi_y = a.FlipV ? SrcRect.Bottom - valid.Top : valid.Bottom;
+  if (hi_x <= 0 || hi_y <= 0) return;
+  const int64_t acc_lo_x = std::max<int64_t>(lo_x, 0) << 16, acc_hi_x = hi_x << 16;
+  const int64_t acc_lo_y = std::max<int64_t>(lo_y, 0) << 16, acc_hi_y = hi_y << 16;
+  // Source column = base + sign * (accumulator >> 16), likewise rows.
+  const int32_t base_x = a.FlipH ? SrcRect.Right - 1 : 0, sign_x = a.FlipH ? -1 : 1;
+  const int32_t base_y = a.FlipV ? SrcRect.Bottom - 1 : 0, sign_y = a.FlipV ? -1 : 1;
+  const BlendKernels& kernels = ActiveKernels();
 
   LockedRows d(dst), sr(src), m(mask);
   if (!d || !sr || (mask && !m)) return;
+  const uint8_t* src_base = sr.Row(0);
+  const ptrdiff_t src_pitch = src->Pitch();
+  const uint8_t* mask_base = mask ? m.Row(0) : nullptr;
+  const ptrdiff_t mask_pitch = mask ? mask->Pitch() : 0;
   const int w = area.Width();
   thread_local std::vector<uint32_t> src_row;
   thread_local std::vector<uint8_t> mask_row;
   src_row.resize(size_t(w));
   mask_row.resize(size_t(w));
   for (int y = area.Top; y < area.Bottom; ++y, row_sx += row_dx, row_sy += row_dy) {
-    int ix, iy, i0 = 0, i1 = w;
-    while (i0 < i1 && !source_at(i0, ix, iy)) ++i0;
-    while (i1 > i0 && !source_at(i1 - 1, ix, iy)) --i1;
+    int x0, x1, y0, y1;
+    AccumulatorRun(row_sx, col_dx, acc_lo_x, acc_hi_x, w, x0, x1);
+    AccumulatorRun(row_sy, col_dy, acc_lo_y, acc_hi_y, w, y0, y1);
+    const int i0 = std::max(x0, y0), i1 = std::min(x1, y1);
     if (i0 >= i1) continue;
     const int n = i1 - i0;
     uint32_t* drow = d.Px32(area.Left + i0, y);
     uint32_t* out = paint.plain_copy() ? drow : src_row.data();
-    for (int i = 0; i < n; ++i) {
-      source_at(i0 + i, ix, iy);
-      out[i] = *sr.Px32(ix, iy);
-      if (mask) mask_row[size_t(i)] = *m.Px8(ix, iy);
+    const AffineWalk walk{row_sx + i0 * col_dx, row_sy + i0 * col_dy, col_dx, col_dy, base_x, sign_x, base_y, sign_y};
+    kernels.gather_affine(out, n, src_base, src_pitch, walk);
+    if (mask_base) {
+      int64_t sx = walk.sx, sy = walk.sy;
+      for (int i = 0; i < n; ++i, sx += col_dx, sy += col_dy)
+        mask_row[size_t(i)] = mask_base[(base_y + sign_y * (sy >> 16)) * mask_pitch + base_x + sign_x * (sx >> 16)];
     }
     if (!paint.plain_copy()) paint(drow, src_row.data(), mask_row.data(), n);
   }

@@ -29,7 +29,7 @@ struct Axis {
 
 Axis MakeAxis(int src0, int src1, int dst_len, bool flip) {
   Axis a;
-  a.step = int64_t(double(src1 - src0) / double(dst_len) * 65536.0);
+  a.step = int64_t((double(src1) - double(src0)) / double(dst_len) * 65536.0);
   a.start = flip ? int64_t(src1) * 65536 - 1 : int64_t(src0) * 65536;
   a.flip = flip;
   return a;
@@ -56,7 +56,7 @@ bool PlanStretch(TCustomDIBX* dst, const TRect& DestRect, const TRect& SrcRect, 
   // The mapping is monotonic, so the columns with a source pixel form one run.
   int x0 = map.clip.Left, x1 = map.clip.Right;
   auto col_ok = [&](int x) {
-    const int64_t c = ax.At(x - DestRect.Left);
+    const int64_t c = ax.At(int64_t(x) - DestRect.Left);
     return c >= map.valid.Left && c < map.valid.Right;
   };
   while (x0 < x1 && !col_ok(x0)) ++x0;
@@ -66,14 +66,14 @@ bool PlanStretch(TCustomDIBX* dst, const TRect& DestRect, const TRect& SrcRect, 
   map.n = x1 - x0;
   thread_local std::vector<int> cols;
   cols.resize(size_t(map.n));
-  for (int i = 0; i < map.n; ++i) cols[size_t(i)] = int(ax.At(x0 + i - DestRect.Left));
+  for (int i = 0; i < map.n; ++i) cols[size_t(i)] = int(ax.At(int64_t(x0) + i - DestRect.Left));
   map.cols = &cols;
   return true;
 }
 
 // Source row of destination row y, or -1 when it has none.
 int SourceRow(const StretchMap& map, const TRect& DestRect, int y) {
-  const int64_t sy = map.rows.At(y - DestRect.Top);
+  const int64_t sy = map.rows.At(int64_t(y) - DestRect.Top);
   return sy < map.valid.Top || sy >= map.valid.Bottom ? -1 : int(sy);
 }
 

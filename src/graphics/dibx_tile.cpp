@@ -1,5 +1,6 @@
 // Tiling: a pattern repeated over a rectangle with gaps between tiles, one single-image drawing
 // per tile, the rectangle serving as clip rectangle meanwhile.
+#include <algorithm>
 #include <cmath>
 
 #include "graphics/clip_guard.h"
@@ -19,8 +20,8 @@ int64_t FirstVisible(int64_t start, int64_t size, int64_t period, int64_t from) 
 }
 
 template <class DrawTile>
-void Tile(TCustomDIBX* self, const TRect& DestRect, int GapX, int GapY, const TRect& SrcRect, int OffsetX,
-          int OffsetY, DrawTile&& draw) {
+void Tile(TCustomDIBX* self, const TRect& DestRect, int GapX, int GapY, const TRect& SrcRect, int OffsetX, int OffsetY,
+          DrawTile&& draw) {
   const int64_t pw = SrcRect.Width(), ph = SrcRect.Height();
   if (pw <= 0 || ph <= 0) return;
   const TRect area = Intersect(DestRect, self->DrawableRect());
@@ -41,16 +42,23 @@ struct StretchAxis {
   int size = 1;       // tile size in pixels
 };
 
+// Tiles and steps beyond this many pixels reach past any surface; holding them there keeps the
+// 16.16 arithmetic far from overflowing.
+constexpr double kMaxPixels = 1 << 24;
+
+// Rounding to nearest with halves to even, the rounding of the player's arithmetic.
+int64_t RoundEven(double v) { return int64_t(std::nearbyint(v)); }
+
 StretchAxis MakeStretchAxis(int edge, int step, int zoom, int pattern_size, int offset) {
   StretchAxis a;
-  double s = double(step) * zoom / 256.0;
+  double s = std::min(double(step) * zoom / 256.0, kMaxPixels);
   if (!(s > 0)) s = 1.0;  // a non-positive step would never advance
-  a.size = std::max(1, int(std::trunc(double(pattern_size) * zoom / 256.0)));
-  a.step = std::max<int64_t>(std::llround(s * 65536.0), 65536);
+  a.size = int(std::clamp(std::trunc(double(pattern_size) * zoom / 256.0), 1.0, kMaxPixels));
+  a.step = std::max<int64_t>(RoundEven(s * 65536.0), 65536);
   double q = double(offset) / s;
   double r = (q - std::trunc(q)) * s;
   if (offset < 0) r += s;
-  a.first = int64_t(edge) * 65536 - std::llround(r * 65536.0);
+  a.first = int64_t(edge) * 65536 - RoundEven(r * 65536.0);
   return a;
 }
 
@@ -109,8 +117,8 @@ void TCustomDIBX::TileDrawAlphaMask(const TRect& DestRect, int GapX, int GapY, T
        [&](int x, int y) { DrawAlphaMask(x, y, Source, SrcRect, false, false, Mask, Alpha); });
 }
 
-void TCustomDIBX::TileDrawAddMask(const TRect& DestRect, int GapX, int GapY, TCustomDIBX* Source,
-                                  const TRect& SrcRect, TCustomDIBX* Mask, int Alpha, int OffsetX, int OffsetY) {
+void TCustomDIBX::TileDrawAddMask(const TRect& DestRect, int GapX, int GapY, TCustomDIBX* Source, const TRect& SrcRect,
+                                  TCustomDIBX* Mask, int Alpha, int OffsetX, int OffsetY) {
   if (Source == nullptr || Mask == nullptr || Alpha <= 0) return;
   Tile(this, DestRect, GapX, GapY, SrcRect, OffsetX, OffsetY,
        [&](int x, int y) { DrawAddMask(x, y, Source, SrcRect, false, false, Mask, Alpha); });

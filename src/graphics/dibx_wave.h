@@ -42,8 +42,8 @@ class TDIBXWave : public TCustomDIBX {
                 TCustomDIBX* Mask) override;
   void DrawAlpha(int X, int Y, TCustomDIBX* Source, const TRect& SrcRect, bool Transparent, bool FlipH, bool FlipV,
                  int Alpha) override;
-  void DrawAlphaMask(int X, int Y, TCustomDIBX* Source, const TRect& SrcRect, bool FlipH, bool FlipV,
-                     TCustomDIBX* Mask, int Alpha) override;
+  void DrawAlphaMask(int X, int Y, TCustomDIBX* Source, const TRect& SrcRect, bool FlipH, bool FlipV, TCustomDIBX* Mask,
+                     int Alpha) override;
   void DrawAdd(int X, int Y, TCustomDIBX* Source, const TRect& SrcRect, bool Transparent, bool FlipH, bool FlipV,
                int Alpha) override;
   void DrawAddMask(int X, int Y, TCustomDIBX* Source, const TRect& SrcRect, bool FlipH, bool FlipV, TCustomDIBX* Mask,
@@ -73,14 +73,16 @@ class TDIBXWave : public TCustomDIBX {
                          bool FlipV, int Alpha, std::span<const uint32_t> Colors) override;
   void PatternFillZoom(const TRect& DestRect, int ZoomX, int ZoomY, TCustomDIBX* Pattern, int OffsetX, int OffsetY,
                        bool Transparent, bool FlipH, bool FlipV, int Alpha) override;
-  void PatternFillZoomMask(const TRect& DestRect, int ZoomX, int ZoomY, TCustomDIBX* Pattern, int OffsetX,
-                           int OffsetY, bool FlipH, bool FlipV, TCustomDIBX* Mask, int Alpha) override;
+  void PatternFillZoomMask(const TRect& DestRect, int ZoomX, int ZoomY, TCustomDIBX* Pattern, int OffsetX, int OffsetY,
+                           bool FlipH, bool FlipV, TCustomDIBX* Mask, int Alpha) override;
   void PatternFill(const TRect& DestRect, TCustomDIBX* Pattern, int OffsetX, int OffsetY, bool FlipH,
                    bool FlipV) override;
   void DrawCoverage(int X, int Y, TCustomDIBX* Coverage, const TRect& SrcRect, bool FlipH, bool FlipV, uint32_t Pixel,
                     int Alpha) override;
 
  private:
+  // The wave's own rows and columns on the target.
+  TRect OwnArea() const;
   // Calls draw(offset) once per run of rows with equal offsets, the target clipped to the run.
   template <class Fn>
   void Forward(Fn&& draw);

@@ -3,6 +3,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "graphics/dibx.h"
@@ -50,6 +51,10 @@ inline bool InsideSurface(const TRect& r, const TCustomDIBX* s) {
 // When a surface is drawn onto itself (as source or mask), drawing reads from a copy so that
 // rows already written are not read again.
 std::unique_ptr<TDIBX> CopyIfAliased(TCustomDIBX*& source, const TCustomDIBX* dest);
+
+// The four strips of a frame: top and bottom span the whole width; the side strips only exist
+// when there is room between them.
+void FrameStrips(const TRect& R, int W, const std::function<void(const TRect&)>& fill);
 
 // The key test of a source: keyed is false for a key of -1, which never matches.
 struct KeyTest {

@@ -21,8 +21,8 @@ TEST(Glyph, MonoGlyphCountsInkPerFourByFourBlock) {
   dst->Fill(0x000000);
   dst->DrawMonoGlyph(0, 0, src.get(), Rect(0, 0, 8, 4), 0xFFFFFF, false, false, 255, 4);
   EXPECT_EQ(dst->GetPixel(0, 0), 0xFFFFFFu >> 4 << 4 | 0x0F0F0F);  // 255 * 16 >> 4 per channel
-  EXPECT_EQ(dst->GetPixel(1, 0), 0x3F3F3Fu);                     // 255 * 4 >> 4
-  EXPECT_EQ(dst->GetPixel(2, 0), 0u);                            // outside SrcRect / 4
+  EXPECT_EQ(dst->GetPixel(1, 0), 0x3F3F3Fu);                       // 255 * 4 >> 4
+  EXPECT_EQ(dst->GetPixel(2, 0), 0u);                              // outside SrcRect / 4
   // Flipped: the blocks swap places; Alpha scales the count: (128 * 16) >> 8 = 8.
   dst->Fill(0);
   dst->DrawMonoGlyph(0, 0, src.get(), Rect(0, 0, 8, 4), 0xFFFFFF, true, false, 128, 4);

@@ -2,8 +2,12 @@
 // wide stretching, tiling and pattern fills.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
+
 #include "common/error.h"
 #include "graphics/color_convert.h"
+#include "graphics/dibx_wave.h"
 #include "surface_test_support.h"
 
 namespace mira::test {
@@ -218,9 +222,9 @@ TEST(Surface, TileStretchPlacesZoomedTiles) {
   auto src = Numbered(2, 2), dst = MakeSurface(12, 4);
   // Zoom 200 %: tiles 4 x 4 every 6 pixels (step 3 at 200 %), offset 3 -> remainder 3.
   dst->TileStretch(Rect(0, 0, 12, 4), 3, 2, 512, 512, src.get(), Rect(0, 0, 2, 2), false, false, false, 255, 3, 0);
-  EXPECT_EQ(dst->GetPixel(0, 0), At(1, 0));   // tile starting at -3 covers -3..0
-  EXPECT_EQ(dst->GetPixel(1, 0), 0u);         // gap
-  EXPECT_EQ(dst->GetPixel(3, 0), At(0, 0));   // next tile at 3
+  EXPECT_EQ(dst->GetPixel(0, 0), At(1, 0));  // tile starting at -3 covers -3..0
+  EXPECT_EQ(dst->GetPixel(1, 0), 0u);        // gap
+  EXPECT_EQ(dst->GetPixel(3, 0), At(0, 0));  // next tile at 3
   EXPECT_EQ(dst->GetPixel(6, 2), At(1, 1));
   EXPECT_EQ(dst->GetPixel(9, 0), At(0, 0));
 }
@@ -257,6 +261,78 @@ TEST(Surface, EightBitSurfacesFillAndCopy) {
   EXPECT_EQ(n->GetPixel(0, 0), 0u);
   n->Assign(m.get());
   EXPECT_EQ(Pixels(*n), Pixels(*m));
+}
+
+// Positions, sizes and zooms come from scripts: extreme values draw what lies on the surface (or
+// nothing) without overflowing the arithmetic or looping for long.
+TEST(Surface, ExtremeArgumentsStayWithinTheSurface) {
+  auto src = Numbered(4, 4), mask = MakeSurface(4, 4, 8), dst = MakeSurface(16, 8);
+  mask->Fill(128);
+  const TRect huge = Rect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  const TRect all = Rect(0, 0, 4, 4);
+  const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+      {"Draw far", [&] { dst->Draw(INT32_MAX, INT32_MIN, src.get(), all, false, true, true); }},
+      {"Draw huge source", [&] { dst->DrawAlpha(-3, -3, src.get(), huge, false, true, false, 100); }},
+      {"FillRect huge", [&] { dst->FillRectAdd(huge, 0x010101); }},
+      {"FrameRect huge", [&] { dst->FrameRect(huge, INT32_MAX, 1); }},
+      {"StretchDraw huge", [&] { dst->StretchDraw(huge, src.get(), all, false, true, true, 255); }},
+      {"StretchDrawMask huge source",
+       [&] { dst->StretchDrawAddMask(Rect(0, 0, 16, 8), src.get(), huge, false, false, mask.get(), 9); }},
+      {"DrawRotate huge zoom",
+       [&] { dst->DrawRotate(8, 4, INT32_MAX, 1, src.get(), all, 2, 2, 77, false, true, false, 300); }},
+      {"DrawRotate far",
+       [&] {
+         dst->DrawRotate(INT32_MIN, INT32_MAX, 256, 256, src.get(), all, INT32_MAX, 0, 3, false, false, false, 255);
+       }},
+      {"TileDraw huge",
+       [&] { dst->TileDraw(huge, INT32_MAX, INT32_MIN, src.get(), all, false, INT32_MIN, INT32_MAX); }},
+      {"TileStretch huge zoom",
+       [&] {
+         dst->TileStretch(huge, INT32_MAX, 1, INT32_MAX, 1, src.get(), all, false, false, false, 255, INT32_MIN,
+                          INT32_MAX);
+       }},
+      {"PatternFillZoom huge",
+       [&] { dst->PatternFillZoom(huge, INT32_MAX, 1, src.get(), INT32_MIN, INT32_MAX, false, true, true, 511); }},
+      {"PatternFill huge offsets", [&] { dst->PatternFill(huge, src.get(), INT32_MIN, INT32_MAX, false, false); }},
+      {"DrawRotateMask far pivot",
+       [&] {
+         dst->DrawRotateMask(0, 0, 256, 256, src.get(), all, INT32_MIN, INT32_MAX, 64, true, true, mask.get(), 200);
+       }},
+      {"RotatedBounds far pivot",
+       [&] { (void)dst->RotatedBounds(0, 0, INT32_MIN, INT32_MIN, 9, huge, INT32_MAX, 1, 0, 0, true, true); }},
+      {"DrawMonoGlyph huge source",
+       [&] {
+         auto bits = MakeSurface(8, 8, 1);
+         dst->DrawMonoGlyph(INT32_MIN, INT32_MAX, bits.get(), all, 5, true, true, 255, 4);
+       }},
+      {"FrameRectPattern huge", [&] { dst->FrameRectPattern(huge, INT32_MIN, src.get(), INT32_MAX, 0); }},
+      {"DrawCoverage far", [&] { dst->DrawCoverage(INT32_MAX, INT32_MAX, mask.get(), all, true, true, 5, 200); }},
+      {"DrawIndexedAdd huge source",
+       [&] { dst->DrawIndexedAdd(INT32_MIN, 0, mask.get(), huge, 0, true, true, 255, std::vector<uint32_t>(256, 1)); }},
+      {"StretchIndexedAdd huge",
+       [&] { dst->StretchIndexedAdd(huge, mask.get(), all, 0, true, false, 255, std::vector<uint32_t>(256, 1)); }},
+      {"TileStretchMask huge zoom",
+       [&] {
+         dst->TileStretchMask(huge, 1, INT32_MAX, 1, INT32_MAX, src.get(), all, mask.get(), true, true, 400, INT32_MAX,
+                              INT32_MIN);
+       }},
+      {"wave far offsets",
+       [&] {
+         TDIBXWave wave;
+         wave.SetTarget(dst.get());
+         wave.OriginY = 0;
+         wave.SetSize(16, 8, 32);
+         wave.RowOffsets = {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, 1, 2, 3, 4};
+         wave.AddClipRect(huge);
+         wave.Draw(INT32_MAX, 0, src.get(), all, false, false, false);
+         wave.StretchDraw(huge, src.get(), all, false, false, false, 255);
+       }},
+  };
+  for (const auto& [name, call] : calls) {
+    SCOPED_TRACE(name);
+    dst->ResetClipRect();
+    EXPECT_NO_THROW(call());
+  }
 }
 
 }  // namespace

@@ -36,8 +36,7 @@ inline void SetPixels(TCustomDIBX& s, const std::vector<uint32_t>& px) {
 inline void FillRandom(TCustomDIBX& s, std::mt19937& rng, uint32_t key) {
   const uint32_t shared[] = {key, 0x000000, 0xFFFFFF, 0x123456};
   for (int y = 0; y < s.Height(); ++y)
-    for (int x = 0; x < s.Width(); ++x)
-      s.SetPixel(x, y, rng() % 2 ? shared[rng() % 4] : rng() & 0xFFFFFF);
+    for (int x = 0; x < s.Width(); ++x) s.SetPixel(x, y, rng() % 2 ? shared[rng() % 4] : rng() & 0xFFFFFF);
 }
 
 // Mask values in runs of 0, 255 and random values, so that the all-clear and all-solid

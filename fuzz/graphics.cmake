@@ -1,0 +1,1 @@
+mira_fuzz(bmp DEPS mira_graphics)
