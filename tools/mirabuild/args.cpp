@@ -285,4 +285,30 @@ void TArgAssigner::Finish() const {
   }
 }
 
+bool ConditionDefaultsToTrue(uint8_t code) { return code == 4 || code == 5 || code == 6 || code == 34 || code == 35; }
+
+void SetAlwaysTrueCondition(TCommand& c, int32_t version) {
+  class Setter : public TRecordVisitor {
+   public:
+    explicit Setter(int32_t version) : version_(version) {}
+    int32_t PageVersion() const override { return version_; }
+    void Int(const char*, int32_t&) override {}
+    void Byte(const char*, uint8_t&) override {}
+    void Str(const char*, std::string&) override {}
+    void Bytes(const char*, std::string&) override {}
+    void Expr(const char* name, TExpr& e) override {
+      if (std::string_view(name) != "condition") return;
+      TTokens t = Tokenize("true");
+      while (!t.empty() && t.back().kind == TToken::End) t.pop_back();
+      e = CompileExpression(t);
+    }
+    void ExprList(const char*, TExprList&) override {}
+    void Properties(const TPropertyMask&, TPropertyExprs&) override {}
+
+   private:
+    int32_t version_;
+  } setter(version);
+  c.VisitFields(setter);
+}
+
 }  // namespace mira::build

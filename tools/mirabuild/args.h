@@ -71,6 +71,11 @@ class TArgAssigner : public TRecordVisitor {
   int32_t version_;
 };
 
+// Jump, Call, Exit, Break and Continue act only when their condition holds. One that the text
+// leaves out holds always, as its author means; "condition={}" stores an empty one (never holds).
+bool ConditionDefaultsToTrue(uint8_t code);
+void SetAlwaysTrueCondition(TCommand& c, int32_t version);
+
 // One text or integer field of a command, by name.
 std::string TextField(TCommand& c, const char* name, int32_t version);
 void SetTextField(TCommand& c, const char* name, const std::string& value, int32_t version);

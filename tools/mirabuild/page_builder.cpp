@@ -267,6 +267,8 @@ class TPageCompiler {
     bool has_step = is_while && as.TakeExtra("step", step);
     cmd->VisitFields(as);
     as.Finish();
+    if (ConditionDefaultsToTrue(uint8_t(code)) && !as.Given().count("condition"))
+      SetAlwaysTrueCondition(*cmd, Page().Version());
     if (!s.more_text.empty()) {
       const TFieldInfo* f = shape.Find("text");
       if (!f || (f->kind != TFieldInfo::Str && f->kind != TFieldInfo::Bytes))

@@ -45,8 +45,13 @@ class TFieldPrinter : public TRecordVisitor {
   }
   void Str(const char* n, std::string& v) override { items.push_back({n, QuoteCp932(v), true}); }
   void Bytes(const char* n, std::string& v) override { Str(n, v); }
+  // An empty condition of a command whose left-out condition holds always is written out.
+  bool explicit_empty_condition = false;
   void Expr(const char* n, TExpr& e) override {
-    if (!HasOps(e)) return;
+    if (!HasOps(e)) {
+      if (explicit_empty_condition && std::string_view(n) == "condition") items.push_back({n, "{}", false});
+      return;
+    }
     items.push_back({n, SameText(n, "property") ? PropertyText(*e) : ToText(*e), true});
     ops.push_back(std::string(n) + ": " + ToRaw(*e));
   }
@@ -196,6 +201,7 @@ class TDumper {
     TCommand& c = *page_.Command(index);
     int32_t next_line = index + 1 < page_.Count() ? page_.Command(index + 1)->Line() : -1;
     TFieldPrinter pr(page_.Version(), std::move(skip));
+    pr.explicit_empty_condition = ConditionDefaultsToTrue(c.TypeCode());
     c.VisitFields(pr);
     TCommandShape shape = ShapeOf(c, page_.Version());
     auto probe = CreateCommand(c.TypeCode(), nullptr);
