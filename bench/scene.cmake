@@ -1,0 +1,1 @@
+mira_bench(scene DEPS mira_scene)

@@ -1,0 +1,44 @@
+// Loads a scene record from arbitrary bytes (the first byte picks the save version 100..139),
+// then runs a frame over what was loaded and saves it again. Boxes stand for every control kind,
+// so that nested records, event targets and the focus are reached.
+#include "common/error.h"
+#include "data/stream.h"
+#include "scene/mira_base_list.h"
+
+namespace {
+
+class TFuzzBox : public mira::TMiraControl {
+ public:
+  using TMiraControl::TMiraControl;
+  uint8_t GetCompoType() const override { return mira::LT_BOX; }
+  void Draw() override {
+    if (mira::TCustomDIBX* s = GetSurface()) s->FillRect(GetBoundsRect(), uint32_t(Color()));
+    TMiraControl::Draw();
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  mira::TMiraBaseList::RegisterKind(mira::LT_BOX,
+                                    [](mira::TMiraBaseList& s) -> mira::TMiraObject* { return s.New<TFuzzBox>(); });
+  const int32_t version = 100 + data[0] % 40;
+  mira::TMemoryStream in;
+  in.Write(data + 1, int64_t(size - 1));
+  in.SetPosition(0);
+  mira::TMiraBaseList scene(8, 8);
+  try {
+    scene.LoadFromStream(in, version);
+  } catch (const mira::EMiraError&) {
+    return 0;
+  }
+  scene.MouseMove(3, 3);
+  scene.MouseDown(true);
+  scene.InputStep(16);
+  scene.Update(16);
+  scene.Draw();
+  mira::TMemoryStream out;
+  scene.SaveToStream(out);
+  return 0;
+}

@@ -1,0 +1,1 @@
+mira_fuzz(scene_record DEPS mira_scene)
