@@ -11,6 +11,7 @@
 
 namespace mira {
 
+class TCallMan;
 class TPage;
 
 class TCommand {
@@ -30,6 +31,16 @@ class TCommand {
   virtual bool IsBlocking() const { return false; }
   virtual bool IsLabel(const std::string& /*name*/) const { return false; }
   virtual bool YieldsFrame() const { return false; }
+
+  // Running. Begin: once when the command becomes current, before its first Execute. Execute:
+  // does the work and sets the next page and program counter (page := nullptr returns from the
+  // page). SaveState/LoadState: the run-time state while the command is current. Abort: a
+  // reset unwinds the frame whose current command this is.
+  virtual void Begin(TCallMan&) {}
+  virtual void Execute(TCallMan&, TPage*& /*page*/, int32_t& pc) { ++pc; }
+  virtual void SaveState(TStream&) const {}
+  virtual void LoadState(TStream&, TCallMan&) {}
+  virtual void Abort(TCallMan&) {}
 
   // Reads the head, then the fields. `bytes`: the stream's whole content, kept by the page, so
   // that expressions stay in stored form until first used (see TRecordReader).

@@ -16,6 +16,7 @@ namespace mira {
 class TComIf : public TCommand {
  public:
   MIRA_COMMAND_IDENTITY(0, TComIf, "If")
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   void VisitFields(TRecordVisitor& v) override { v.Expr("condition", condition); }
   TExpr condition;
 };
@@ -23,6 +24,7 @@ class TComIf : public TCommand {
 class TComElseif : public TCommand {
  public:
   MIRA_COMMAND_IDENTITY(1, TComElseif, "Elseif")
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   void VisitFields(TRecordVisitor& v) override { v.Expr("condition", condition); }
   TExpr condition;
 };
@@ -30,6 +32,7 @@ class TComElseif : public TCommand {
 class TComElse : public TCommand {
  public:
   MIRA_COMMAND_IDENTITY(2, TComElse, "Else")
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   uint8_t ContinueFlag() const override { return 1; }
   void VisitFields(TRecordVisitor&) override {}
 };
@@ -45,6 +48,7 @@ class TComLabel : public TCommand {
 class TComJump : public TCommand {
  public:
   MIRA_COMMAND_IDENTITY(4, TComJump, "Jump")
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   void VisitFields(TRecordVisitor& v) override {
     v.Str("page", page_file);
     v.Int("target", target);
@@ -58,6 +62,7 @@ class TComJump : public TCommand {
 class TComCall : public TCommand {
  public:
   MIRA_COMMAND_IDENTITY(5, TComCall, "Call")
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   void VisitFields(TRecordVisitor& v) override {
     v.Str("page", page_file);
     v.Int("target", target);
@@ -75,6 +80,7 @@ class TComCall : public TCommand {
 class TComExit : public TCommand {
  public:
   MIRA_COMMAND_IDENTITY(6, TComExit, "Exit")
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   void VisitFields(TRecordVisitor& v) override { v.Expr("condition", condition); }
   TExpr condition;
 };
@@ -82,17 +88,29 @@ class TComExit : public TCommand {
 class TComWait : public TCommand {
  public:
   MIRA_COMMAND_IDENTITY(7, TComWait, "Wait")
+  void Begin(TCallMan& calls) override;
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
+  void SaveState(TStream& s) const override;
+  void LoadState(TStream& s, TCallMan& calls) override;
+  bool IsBlocking() const override { return blocking_; }
+  bool YieldsFrame() const override { return true; }
   void VisitFields(TRecordVisitor& v) override {
     v.Expr("condition", condition);
     v.Expr("duration", duration);
     if (v.PageVersion() > 106) v.Expr("block_events", block_events);
   }
   TExpr condition, duration, block_events;
+
+ private:
+  int32_t remaining_ = 0;
+  int32_t first_ = 1;
+  bool blocking_ = false;
 };
 
 class TComWhile : public TCommand {
  public:
   MIRA_COMMAND_IDENTITY(31, TComWhile, "While")
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   void VisitFields(TRecordVisitor& v) override {
     v.Expr("condition", condition);
     v.Int("end", end_index);
@@ -104,6 +122,7 @@ class TComWhile : public TCommand {
 class TComWhileInit : public TCommand {
  public:
   MIRA_COMMAND_IDENTITY(32, TComWhileInit, "WhileInit")
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   uint8_t ContinueFlag() const override { return 1; }
   void VisitFields(TRecordVisitor& v) override { v.Expr("init", init); }
   TExpr init;
@@ -112,6 +131,7 @@ class TComWhileInit : public TCommand {
 class TComWhileLoop : public TCommand {
  public:
   MIRA_COMMAND_IDENTITY(33, TComWhileLoop, "WhileLoop")
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   uint8_t ContinueFlag() const override { return 1; }
   void VisitFields(TRecordVisitor& v) override {
     v.Expr("step", step);
@@ -138,6 +158,7 @@ class TComBreak : public TComLoopExit {
   uint8_t TypeCode() const override { return 34; }
   const char* ClassName() const override { return "TComBreak"; }
   const char* CommandName() const override { return "Break"; }
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   using TComLoopExit::TComLoopExit;
 };
 
@@ -146,12 +167,14 @@ class TComContinue : public TComLoopExit {
   uint8_t TypeCode() const override { return 35; }
   const char* ClassName() const override { return "TComContinue"; }
   const char* CommandName() const override { return "Continue"; }
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   using TComLoopExit::TComLoopExit;
 };
 
 class TComPCReset : public TCommand {
  public:
   MIRA_COMMAND_IDENTITY(40, TComPCReset, "PCReset")
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   void VisitFields(TRecordVisitor& v) override {
     v.Str("page", page_file);
     v.Int("target", target);
@@ -167,6 +190,7 @@ class TComReset : public TComPCReset {
   uint8_t TypeCode() const override { return 41; }
   const char* ClassName() const override { return "TComReset"; }
   const char* CommandName() const override { return "Reset"; }
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   using TComPCReset::TComPCReset;
 };
 
@@ -191,6 +215,7 @@ class TComTerminate : public TComPlain<45> {
   using TComPlain::TComPlain;
   const char* ClassName() const override { return "TComTerminate"; }
   const char* CommandName() const override { return "Terminate"; }
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
 };
 
 class TComDoEvent : public TComPlain<46> {
@@ -198,6 +223,7 @@ class TComDoEvent : public TComPlain<46> {
   using TComPlain::TComPlain;
   const char* ClassName() const override { return "TComDoEvent"; }
   const char* CommandName() const override { return "DoEvent"; }
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   uint8_t ContinueFlag() const override { return 0; }
   bool YieldsFrame() const override { return true; }
 };
@@ -222,6 +248,7 @@ class TComComment : public TCommand {
 class TComCalc : public TCommand {
  public:
   MIRA_COMMAND_IDENTITY(14, TComCalc, "Calc")
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   void VisitFields(TRecordVisitor& v) override { v.Expr("expr", expr); }
   TExpr expr;
 };
@@ -229,6 +256,7 @@ class TComCalc : public TCommand {
 class TComVarNew : public TCommand {
  public:
   MIRA_COMMAND_IDENTITY(15, TComVarNew, "VarNew")
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   void VisitFields(TRecordVisitor& v) override {
     v.Str("name", name);
     v.Byte("kind", kind);
@@ -244,6 +272,7 @@ class TComVarNew : public TCommand {
 class TComVarDel : public TCommand {
  public:
   MIRA_COMMAND_IDENTITY(16, TComVarDel, "VarDel")
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   void VisitFields(TRecordVisitor& v) override { v.Str("name", name); }
   std::string name;
 };
@@ -374,6 +403,7 @@ class TComCallHist : public TCommand {
 class TComGameSave : public TCommand {
  public:
   MIRA_COMMAND_IDENTITY(38, TComGameSave, "GameSave")
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   uint8_t ContinueFlag() const override { return 0; }
   void VisitFields(TRecordVisitor& v) override {
     v.Expr("slot", slot);
@@ -390,6 +420,7 @@ class TComGameSave : public TCommand {
 class TComGameLoad : public TCommand {
  public:
   MIRA_COMMAND_IDENTITY(39, TComGameLoad, "GameLoad")
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   uint8_t ContinueFlag() const override { return 0; }
   void VisitFields(TRecordVisitor& v) override { v.Expr("slot", slot); }
   TExpr slot;

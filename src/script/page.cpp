@@ -53,7 +53,8 @@ TPage::LoadResult TPage::Parse() {
   int32_t m = StreamReadInt(s), r = StreamReadInt(s);
   if (m < 0 || r < 0 || (m > 0 && r > 0 && m > s.Remaining() / r)) throw damaged("マスク表が壊れています");
   for (auto& mask : masks_) mask.fill(0);
-  for (int32_t k = 0; k < m; ++k) {
+  // Entries of no bytes set nothing: their count needs no walking (and is not bounded by data).
+  for (int32_t k = 0; r > 0 && k < m; ++k) {
     uint8_t entry[kMaskBytes] = {};
     int32_t keep = r < kMaskBytes ? r : kMaskBytes;
     s.Read(entry, keep);

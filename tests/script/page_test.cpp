@@ -152,6 +152,9 @@ TEST(Page, VersionsAndDamage) {
     EXPECT_NE(std::string(e.what()).find("cut.msb:\x83\x52\x83\x7D\x83\x93\x83\x68" "8"), std::string::npos)
         << e.what();
   }
+  // A vast count of empty mask entries is read in no time.
+  TPage empty_masks;
+  EXPECT_EQ(Load(empty_masks, Bytes().I32(109).U8(1).I32(0x2F00003D).I32(0).I32(0).str()), TPage::LoadResult::Loaded);
   // A command count beyond the file is refused before anything is made.
   TPage huge;
   Bytes many = PageHead(109, {});
