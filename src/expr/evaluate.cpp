@@ -5,6 +5,14 @@
 // by the first operation writing it, and that a temporary read before then does not exist. When
 // some other "____" variable is alive (an expression evaluated from inside another, or a script
 // that named a variable so), every temporary is looked up in the store as it is needed.
+//
+// Temporaries are linked into the store while the expression runs, so that system functions
+// (and the "@" values that look names up) see them as variables. An expression with neither
+// cannot observe the difference, and on the first way through its temporaries stay unlinked.
+//
+// Operands bound to a whole variable are read through that variable's value directly; bindings
+// last for one operation only, and cached look-ups are re-used while the store's generation says
+// a fresh look-up would give the same answer.
 #include <exception>
 
 #include "common/cp932.h"
@@ -31,20 +39,21 @@ std::unique_ptr<TCustomParam> NewTempValue(uint8_t kind) {
   return v;
 }
 
-// A reused temporary starts as a fresh one would: a scalar holding the default.
-void ResetTempValue(TCustomParam& v) {
-  switch (v.Kind()) {
-    case PT_NONE: v.AsRef()->Unbind(); break;
-    case PT_INT: v.SetInt(0); break;
-    case PT_FLOAT: v.SetFloat(0); break;
-    case PT_BOOL: v.SetBool(false); break;
-    default: v.SetString(""); break;
+// A reused temporary starts as a fresh one would: a scalar holding the default. The kind is
+// known, so the calls go straight to the class.
+void ResetTempValue(TCustomParam& v, uint8_t kind) {
+  switch (kind) {
+    case PT_NONE: static_cast<TParamVar&>(v).Unbind(); break;
+    case PT_INT: static_cast<TParamInt&>(v).SetInt(0); break;
+    case PT_FLOAT: static_cast<TParamFloat&>(v).SetFloat(0); break;
+    case PT_BOOL: static_cast<TParamFlag&>(v).SetBool(false); break;
+    default: static_cast<TParamStr&>(v).SetString(""); break;
   }
 }
 
 }  // namespace
 
-TParamCollectionItem* TMiraParser::BindRef(TOperandRef& ref, TParamCollection& vars, bool fast) {
+inline TParamCollectionItem* TMiraParser::BindRef(TOperandRef& ref, TParamCollection& vars, bool fast) {
   if (ref.temp_name) {
     if (fast) return ref.temp_slot >= 0 ? &slots_[size_t(ref.temp_slot)]->item : nullptr;
     return vars.Find(ref.var->VarName(), ref.bucket);
@@ -57,7 +66,7 @@ TParamCollectionItem* TMiraParser::BindRef(TOperandRef& ref, TParamCollection& v
   return ref.cached;
 }
 
-TParamCollectionItem* TMiraParser::CreateTemp(TOpeData& op, TParamCollection& vars, TSysFuncMan& sys) {
+TParamCollectionItem* TMiraParser::CreateTemp(TOpeData& op, TParamCollection& vars, TSysFuncMan& sys, bool link) {
   uint8_t kind;
   if (op.code == OP_ELEMENT) {
     kind = PT_NONE;
@@ -65,26 +74,30 @@ TParamCollectionItem* TMiraParser::CreateTemp(TOpeData& op, TParamCollection& va
     kind = sys.ResultKind(op.func, op.operands);
   } else {
     bool ok = false;
-    if (op.operands.empty()) BadExpression();
-    kind = TempKind(op.code, *op.operands[0], ok);
+    if (!op.a_) BadExpression();
+    kind = TempKind(op.code, *op.a_, ok);
     if (!ok) BadExpression();
   }
   TempSlot& slot = *slots_[size_t(op.temp_slot_)];
-  TCustomParam* v = slot.item.Value();
-  if (v && v->Kind() == kind)
-    ResetTempValue(*v);
-  else
+  if (slot.kind == kind) {
+    ResetTempValue(*slot.item.Value(), kind);
+  } else {
     slot.item.SetOwnValue(NewTempValue(kind));
-  vars.AttachTemp(&slot.item, slot.name);
-  attached_.push_back(&slot.item);
+    slot.kind = kind;
+  }
+  slot.made_in_run = run_;
+  if (link) {
+    vars.AttachTemp(&slot.item);
+    attached_.push_back(&slot.item);
+  }
   return &slot.item;
 }
 
-TParamCollectionItem* TMiraParser::Destination(TOpeData& op, TParamCollection& vars, TSysFuncMan& sys, bool fast) {
+inline TParamCollectionItem* TMiraParser::Destination(TOpeData& op, TParamCollection& vars, TSysFuncMan& sys, bool fast) {
   if (op.dest_temp_) {
-    if (fast) return op.creates_slot_ ? CreateTemp(op, vars, sys) : &slots_[size_t(op.temp_slot_)]->item;
+    if (fast) return op.creates_slot_ ? CreateTemp(op, vars, sys, observed_) : &slots_[size_t(op.temp_slot_)]->item;
     if (TParamCollectionItem* p = vars.Find(op.dest, op.dest_bucket_)) return p;
-    return CreateTemp(op, vars, sys);
+    return CreateTemp(op, vars, sys, true);
   }
   uint64_t gen = vars.Generation();
   if (op.dest_generation_ != gen) {
@@ -125,13 +138,13 @@ void TMiraParser::ElementReference(TOpeData& op, TCustomParam& dest) {
   d->Bind(a->BoundItem(), int32_t(flat));
 }
 
-void TMiraParser::Execute(TOpeData& op, TCustomParam& dest, TSysFuncMan& sys) {
+inline void TMiraParser::Execute(TOpeData& op, TCustomParam& dest, TSysFuncMan& sys) {
   size_t n = op.operands.size();
   if (int32_t(n) < OperandsNeeded(op.code)) BadExpression();
   switch (op.code) {
     case OP_ELEMENT: return ElementReference(op, dest);
     case OP_FUNC: return sys.Call(dest, op.func, op.operands);
-    default: return ApplyOperator(op.code, dest, *op.operands[0], n > 1 ? op.operands[1].get() : nullptr, scratch_);
+    default: return ApplyOperator(op.code, dest, *op.a_, op.b_, scratch_);
   }
 }
 
@@ -139,8 +152,8 @@ void TMiraParser::TakeResult(TParamCollection& vars) {
   TParamCollectionItem* p;
   if (vars.LiveTemps() == int32_t(attached_.size())) {
     // Only our own temporaries are alive: "____arg" is ours if it was created in this run.
-    TParamCollectionItem* own = &slots_[size_t(ops_.back()->temp_slot_)]->item;
-    p = own->Index() >= 0 ? own : nullptr;
+    TempSlot& own = *slots_[size_t(ops_.back()->temp_slot_)];
+    p = own.made_in_run == run_ ? &own.item : nullptr;
   } else {
     p = vars.Find("____arg");
   }
@@ -156,6 +169,17 @@ void TMiraParser::TakeResult(TParamCollection& vars) {
   has_result_ = true;
 }
 
+// Operands hold no pointer into the store between operations: a variable may be gone by then.
+inline void TMiraParser::UnbindOperands(TOpeData& op) {
+  for (TOperandRef& ref : op.refs_) {
+    if (ref.bound) {
+      ref.var->Unbind();
+      ref.bound = false;
+    }
+    if (ref.pos < 2) (ref.pos == 0 ? op.a_ : op.b_) = ref.var;
+  }
+}
+
 void TMiraParser::Evaluate(TSysFuncMan& sys) {
   has_result_ = false;
   last_error_.clear();
@@ -167,19 +191,35 @@ void TMiraParser::Evaluate(TSysFuncMan& sys) {
   if (!prepared_) Prepare();
   TParamCollection& vars = sys.Vars();
   running_ = true;
+  ++run_;
   bool fast = vars.LiveTemps() == 0;
+  TOpeData* current = nullptr;
   try {
     for (auto& p : ops_) {
-      TOpeData& op = *p;
+      current = p.get();
+      TOpeData& op = *current;
       for (TOperandRef& ref : op.refs_) {
         TParamCollectionItem* item = BindRef(ref, vars, fast);
         if (!item) MissingVariable(ref.var->VarName());
-        ref.var->Bind(item);
+        if (ref.direct && !item->RefValue()) {
+          // Operators read a and b only through a_ and b_: the value itself will do.
+          (ref.pos == 0 ? op.a_ : op.b_) = item->Value();
+          continue;
+        }
+        TParamVar& r = *ref.var;
+        if (item->RefValue())
+          r.Bind(item);
+        else
+          r.BindPlain(item, item->Value());
+        ref.bound = true;
+        if (ref.pos < 2) (ref.pos == 0 ? op.a_ : op.b_) = (r.Index() < 0 && r.Bound()) ? r.Bound() : &r;
       }
       Execute(op, *Destination(op, vars, sys, fast)->Value(), sys);
+      UnbindOperands(op);
     }
   } catch (const std::exception& e) {
     last_error_ = e.what();
+    if (current) UnbindOperands(*current);
   }
   if (ends_with_arg_) TakeResult(vars);
   for (auto it = attached_.rbegin(); it != attached_.rend(); ++it) vars.DetachTemp(*it);

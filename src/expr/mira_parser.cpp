@@ -1,6 +1,8 @@
 // Storing, copying and preparing compiled expressions; evaluation is in evaluate.cpp.
 #include "expr/mira_parser.h"
 
+#include <unordered_map>
+
 #include "common/cp932.h"
 #include "common/hash_collection.h"
 #include "data/encodings.h"
@@ -89,18 +91,26 @@ void TMiraParser::AssignFrom(const TMiraParser& other) {
 // first creates each, so that a run without foreign temporaries needs no look-up for them.
 void TMiraParser::Prepare() {
   slots_.clear();
+  std::unordered_map<std::string, int32_t> slot_by_name;  // lower-cased name -> slot
   auto slot_of = [&](std::string_view name) -> int32_t {
-    for (size_t i = 0; i < slots_.size(); ++i)
-      if (SameText(slots_[i]->name, name)) return int32_t(i);
-    return -1;
+    auto it = slot_by_name.find(LowerCase(name));
+    return it == slot_by_name.end() ? -1 : it->second;
   };
+  observed_ = false;
+  auto observes = [](std::string_view name) { return !name.empty() && name[0] == '@'; };
   for (auto& op : ops_) {
     op->refs_.clear();
-    for (auto& v : op->operands) {
-      TParamVar* r = v->AsRef();
+    op->a_ = op->operands.size() > 0 ? op->operands[0].get() : nullptr;
+    op->b_ = op->operands.size() > 1 ? op->operands[1].get() : nullptr;
+    if (op->code == OP_FUNC || observes(op->dest)) observed_ = true;
+    for (size_t pos = 0; pos < op->operands.size(); ++pos) {
+      TParamVar* r = op->operands[pos]->AsRef();
       if (!r) continue;
+      if (observes(r->VarName())) observed_ = true;
       TOperandRef ref;
       ref.var = r;
+      ref.pos = int32_t(pos);
+      ref.direct = pos < 2 && op->code != OP_ELEMENT && op->code != OP_FUNC;
       ref.bucket = THashCollection::Bucket(r->VarName());
       ref.temp_name = IsTempName(r->VarName());
       // Only a temporary created by an earlier operation exists when this one runs.
@@ -118,8 +128,10 @@ void TMiraParser::Prepare() {
       if (op->temp_slot_ < 0) {
         auto slot = std::make_unique<TempSlot>();
         slot->name = op->dest;
+        TParamCollection::NameTemp(&slot->item, slot->name);
         slots_.push_back(std::move(slot));
         op->temp_slot_ = int32_t(slots_.size() - 1);
+        slot_by_name.emplace(LowerCase(op->dest), op->temp_slot_);
         op->creates_slot_ = true;
       }
     }

@@ -26,6 +26,11 @@ using TOperandList = std::vector<std::unique_ptr<TCustomParam>>;
 // A variable-reference operand with its cached look-up.
 struct TOperandRef {
   TParamVar* var = nullptr;
+  int32_t pos = 0;  // its place among the operands
+  // Operand a or b of an operator (not an element reference or function, which need the
+  // reference itself): a plain variable is then read without binding the reference.
+  bool direct = false;
+  bool bound = false;
   uint8_t bucket = 0;
   bool temp_name = false;
   int32_t temp_slot = -1;  // the expression's own temporary this name means when none other exists
@@ -43,6 +48,10 @@ class TOpeData {
  private:
   friend class TMiraParser;
   std::vector<TOperandRef> refs_;
+  // Operands a and b as the operators read them: a constant itself, a reference bound to a whole
+  // variable that variable's value (one indirection less on the hot path), else the reference.
+  TCustomParam* a_ = nullptr;
+  TCustomParam* b_ = nullptr;
   uint8_t dest_bucket_ = 0;
   bool dest_temp_ = false;
   int32_t temp_slot_ = -1;   // destination's temporary slot
@@ -84,13 +93,16 @@ class TMiraParser {
   struct TempSlot {
     std::string name;
     TParamCollectionItem item;
+    uint64_t made_in_run = 0;
+    uint8_t kind = 0xFF;  // kind of the value object it holds (none yet)
   };
   TParamCollectionItem* BindRef(TOperandRef& ref, TParamCollection& vars, bool fast);
   TParamCollectionItem* Destination(TOpeData& op, TParamCollection& vars, TSysFuncMan& sys, bool fast);
-  TParamCollectionItem* CreateTemp(TOpeData& op, TParamCollection& vars, TSysFuncMan& sys);
+  TParamCollectionItem* CreateTemp(TOpeData& op, TParamCollection& vars, TSysFuncMan& sys, bool link);
   void Execute(TOpeData& op, TCustomParam& dest, TSysFuncMan& sys);
   void ElementReference(TOpeData& op, TCustomParam& dest);
   void TakeResult(TParamCollection& vars);
+  static void UnbindOperands(TOpeData& op);
 
   std::vector<std::unique_ptr<TOpeData>> ops_;
   std::vector<std::unique_ptr<TempSlot>> slots_;
@@ -100,6 +112,10 @@ class TMiraParser {
   bool running_ = false;
   bool prepared_ = false;
   bool ends_with_arg_ = false;
+  // False when nothing can look into the store while the expression runs (no system function,
+  // no "@" value): its own temporaries then need not be linked into the store at all.
+  bool observed_ = true;
+  uint64_t run_ = 0;  // counts evaluations; a temporary made in this run carries its number
   std::string last_error_;
   TOpScratch scratch_;
 };

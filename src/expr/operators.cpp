@@ -6,42 +6,6 @@
 
 namespace mira {
 
-int32_t OperandsNeeded(uint8_t code) {
-  switch (code) {
-    case OP_ASSIGN: return 1;
-    case OP_ELEMENT: return 1;
-    case OP_FUNC: return 0;
-    default: return 2;
-  }
-}
-
-uint8_t TempKind(uint8_t code, const TCustomParam& a, bool& ok) {
-  ok = true;
-  uint8_t ak = a.ValueKind();
-  switch (code) {
-    case OP_ASSIGN: return ak;
-    case OP_ADD: return (ak == PT_STR || ak == PT_FLOAT) ? ak : uint8_t{PT_INT};
-    case OP_SUB:
-    case OP_MUL:
-    case OP_DIV: return ak == PT_FLOAT ? PT_FLOAT : PT_INT;
-    case OP_MOD:
-    case OP_OR:
-    case OP_AND:
-    case OP_XOR:
-    case OP_SHL:
-    case OP_SHR: return PT_INT;
-    case OP_ELEMENT: return PT_NONE;
-    case OP_EQ:
-    case OP_GT:
-    case OP_LT:
-    case OP_GE:
-    case OP_LE:
-    case OP_NE: return PT_BOOL;
-    case OP_CONCAT: return PT_STR;
-    default: ok = false; return PT_NONE;
-  }
-}
-
 namespace {
 
 template <typename T>
@@ -118,7 +82,15 @@ void ApplyOperator(uint8_t code, TCustomParam& dest, const TCustomParam& a, cons
   switch (code) {
     case OP_ASSIGN:
       switch (dk) {
-        case PT_INT: dest.SetInt(a.AsInt()); break;
+        case PT_INT:
+          if (a.ValueKind() == PT_STR && dest.IsSystem()) {
+            scratch.a.clear();
+            a.AppendString(scratch.a);
+            dest.SetString(scratch.a);  // parsed there; invalid text is ignored
+          } else {
+            dest.SetInt(a.AsInt());
+          }
+          break;
         case PT_FLOAT: dest.SetFloat(a.AsFloat()); break;
         case PT_BOOL: dest.SetBool(a.AsBool()); break;
         case PT_STR:

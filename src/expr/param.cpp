@@ -41,13 +41,16 @@ int32_t TCustomParam::Dim(int32_t i) const {
 
 void TCustomParam::Assign(const TCustomParam& v) { dims_ = v.Dims(); }
 
+void CheckElementCount(int64_t n) {
+  if (n < 0 || n > kMaxElements) throw EMiraError("配列の要素数が不正です");
+}
+
 void TCustomParam::SetDims(const TDims& dims) {
   int64_t product = 1;
   for (int32_t d : dims) {
     if (d <= 0) throw EMiraError("配列の要素数が不正です");
     product *= d;
-    // Beyond the 32-bit count no array can exist; say so instead of wrapping.
-    if (product > INT32_MAX) throw EMiraError("配列の要素数が不正です");
+    CheckElementCount(product);  // also keeps the product from wrapping
   }
   if (dims.empty()) throw EMiraError("配列の要素数が不正です");
   SetCount(int32_t(product));
@@ -120,9 +123,13 @@ void TCustomParam::CopyConverted(const TCustomParam& src) {
 template <typename T, uint8_t K>
 void TParamElems<T, K>::Assign(const TCustomParam& v) {
   if (v.Kind() != K) return;
-  const auto& src = static_cast<const TParamElems<T, K>&>(v);
-  dims_ = src.dims_;
-  items_ = src.items_;
+  if (const auto* src = dynamic_cast<const TParamElems<T, K>*>(&v)) {
+    dims_ = src->dims_;
+    items_ = src->items_;
+    return;
+  }
+  // The same kind behind another class (a system value): element by element.
+  CopyConverted(v);
 }
 
 template <typename T, uint8_t K>
@@ -141,6 +148,7 @@ namespace {
 // were given, against their product, so a damaged record never sizes memory or breaks indexing.
 int32_t LoadElemCount(TStream& s, const TDims& dims, int64_t min_bytes) {
   int32_t c = StreamReadCount(s, min_bytes);
+  if (c > kMaxElements) throw EDataError("データが壊れています: 配列の要素数が不正です");
   if (!dims.empty()) {
     int64_t product = 1;
     for (int32_t d : dims) {

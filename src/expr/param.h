@@ -17,6 +17,13 @@ enum : uint8_t { PT_NONE = 0, PT_INT = 1, PT_FLOAT = 2, PT_BOOL = 3, PT_STR = 4 
 
 using TDims = std::vector<int32_t>;
 
+// The most elements one value may hold. Array sizes come from game data (constants in stored
+// expressions, save files); anything beyond this is damaged data or a runaway script, and fails
+// like the dimension error instead of exhausting memory.
+constexpr int32_t kMaxElements = 1 << 22;
+// Raises "配列の要素数が不正です" unless 0 <= n <= kMaxElements.
+void CheckElementCount(int64_t n);
+
 // Display name of a kind ("整数" ...), empty for references and unknown codes.
 const char* KindName(uint8_t kind);
 
@@ -33,6 +40,8 @@ class TCustomParam {
   virtual uint8_t ValueKind() const { return Kind(); }
   // The reference behind this value when it is one (cheaper than a dynamic_cast on hot paths).
   virtual class TParamVar* AsRef() { return nullptr; }
+  // A system value: an integer one written with text that is not a number keeps its value.
+  virtual bool IsSystem() const { return false; }
 
   virtual bool AsBool() const { return false; }
   // Booleans compare and convert to integers by their stored byte, not just true/false.
@@ -119,7 +128,7 @@ class TParamElems : public TCustomParam {
   std::vector<T> items_;
 };
 
-class TParamInt : public TParamElems<int32_t, PT_INT> {
+class TParamInt final : public TParamElems<int32_t, PT_INT> {
  public:
   bool AsBool() const override { return First() && *First() != 0; }
   long double AsFloat() const override { return First() ? *First() : 0; }
@@ -143,7 +152,7 @@ class TParamInt : public TParamElems<int32_t, PT_INT> {
   void LoadFromStream(TStream& s) override;
 };
 
-class TParamFloat : public TParamElems<long double, PT_FLOAT> {
+class TParamFloat final : public TParamElems<long double, PT_FLOAT> {
  public:
   bool AsBool() const override { return First() && *First() != 0; }
   long double AsFloat() const override { return First() ? *First() : 0; }
@@ -166,7 +175,7 @@ class TParamFloat : public TParamElems<long double, PT_FLOAT> {
   void LoadFromStream(TStream& s) override;
 };
 
-class TParamFlag : public TParamElems<uint8_t, PT_BOOL> {
+class TParamFlag final : public TParamElems<uint8_t, PT_BOOL> {
  public:
   bool AsBool() const override { return First() && *First() != 0; }
   uint8_t AsBoolByte() const override { return First() ? *First() : 0; }
@@ -190,7 +199,7 @@ class TParamFlag : public TParamElems<uint8_t, PT_BOOL> {
   void LoadFromStream(TStream& s) override;
 };
 
-class TParamStr : public TParamElems<std::string, PT_STR> {
+class TParamStr final : public TParamElems<std::string, PT_STR> {
  public:
   bool AsBool() const override { return First() && *First() == "TRUE"; }
   long double AsFloat() const override;

@@ -1,6 +1,7 @@
 #include "expr/param_collection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 
 #include "common/cp932.h"
@@ -15,6 +16,11 @@ namespace mira {
 
 bool IsTempName(std::string_view name) { return name.size() >= 4 && name.substr(0, 4) == "____"; }
 
+uint64_t TParamCollection::NextGeneration() {
+  static std::atomic<uint64_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 namespace {
 std::unique_ptr<TCustomParam> NewVariableValue(uint8_t kind) {
   if (kind == PT_NONE) return std::make_unique<TParamVar>();
@@ -27,7 +33,7 @@ std::unique_ptr<TCustomParam> NewVariableValue(uint8_t kind) {
 TParamCollection::TParamCollection() : sys_values_(kSysValueCount) {
   for (int32_t no = 0; no < kSysValueCount; ++no) {
     auto item = std::make_unique<TParamCollectionItem>();
-    item->value_ = std::make_unique<TParamSystem>(no, this);
+    item->SetValue(std::make_unique<TParamSystem>(no, this));
     item->system_ = true;
     Link(std::move(item), kSysValueNames[no]);
   }
@@ -59,7 +65,7 @@ void TParamCollection::Relink(TParamCollectionItem* item, std::string_view name)
   heads_[item->bucket_] = item;
   item->linked_ = true;
   if (item->temp_) ++live_temps_;
-  else ++generation_;
+  else Touch();
 }
 
 void TParamCollection::Unlink(TParamCollectionItem* item) {
@@ -70,7 +76,7 @@ void TParamCollection::Unlink(TParamCollectionItem* item) {
   item->next_ = nullptr;
   item->linked_ = false;
   if (item->temp_) --live_temps_;
-  else ++generation_;
+  else Touch();
 }
 
 void TParamCollection::Renumber(size_t from) {
@@ -113,13 +119,19 @@ TParamCollectionItem* TParamCollection::FindExact(std::string_view name, bool lo
 
 TParamCollectionItem* TParamCollection::AddVariable(uint8_t kind) {
   auto item = std::make_unique<TParamCollectionItem>();
-  item->value_ = NewVariableValue(kind);
+  item->SetValue(NewVariableValue(kind));
   return Link(std::move(item), "");
 }
 
-void TParamCollection::SetName(TParamCollectionItem* item, std::string_view name) {
+namespace {
+void CheckName(std::string_view name) {
   bool bad = name.empty() || (name[0] >= '0' && name[0] <= '9') || name.find(' ') != std::string_view::npos;
   if (bad) throw EMiraError(Format("\"%.*s\"：変数名が不正です", int(name.size()), name.data()));
+}
+}  // namespace
+
+void TParamCollection::SetName(TParamCollectionItem* item, std::string_view name) {
+  CheckName(name);
   Relink(item, name);
 }
 
@@ -127,7 +139,7 @@ void TParamCollection::SetScope(TParamCollectionItem* item, int32_t scope) {
   item->owner_depth_ = (scope == VS_AUTO || scope == VS_LOCAL) ? depth_ : -1;
   item->local_ = scope == VS_LOCAL;
   item->status_ = scope == VS_STATUS;
-  ++generation_;
+  Touch();
 }
 
 TParamCollectionItem* TParamCollection::NewVariable(std::string_view name, uint8_t kind, int32_t scope) {
@@ -145,14 +157,14 @@ TParamCollectionItem* TParamCollection::NewVariable(std::string_view name, uint8
 void TParamCollection::ReplaceValue(TParamCollectionItem* item, std::unique_ptr<TCustomParam> value) {
   UnbindReferencesTo(item);
   if (item->value_ && item->value_->AsRef()) --live_refs_;
-  item->value_ = std::move(value);
+  item->SetValue(std::move(value));
   if (item->value_ && item->value_->AsRef()) ++live_refs_;
-  ++generation_;
+  Touch();
 }
 
 void TParamCollection::SetDepth(int32_t depth) {
   depth_ = depth;
-  ++generation_;
+  Touch();
 }
 
 // ---- deletion -----------------------------------------------------------------------------
@@ -175,7 +187,7 @@ void TParamCollection::Delete(int32_t index) {
   UnbindReferencesTo(item);
   if (item->value_ && item->value_->AsRef()) --live_refs_;
   delete item;
-  ++generation_;
+  Touch();
 }
 
 bool TParamCollection::DeleteVariable(std::string_view name) {
@@ -204,7 +216,7 @@ void TParamCollection::DeleteWhere(bool (*pred)(const TParamCollectionItem&, int
     if (p->value_ && p->value_->AsRef()) --live_refs_;
     delete p;
   }
-  ++generation_;
+  Touch();
 }
 
 void TParamCollection::DeleteDepth(int32_t depth) {
@@ -224,12 +236,21 @@ std::unique_ptr<TCustomParam> TParamCollection::CopyValue(std::string_view name)
 
 // ---- temporaries --------------------------------------------------------------------------
 
-void TParamCollection::AttachTemp(TParamCollectionItem* item, std::string_view name) {
+void TParamCollection::NameTemp(TParamCollectionItem* item, std::string_view name) {
+  item->name_.assign(name);
+  item->temp_ = true;
   item->borrowed_ = true;
+  item->bucket_ = THashCollection::Bucket(name);
+}
+
+// A "____" name never changes what any other name finds, so the generation stays.
+void TParamCollection::AttachTemp(TParamCollectionItem* item) {
   item->index_ = int32_t(items_.size());
   items_.push_back(item);
-  // Relink counts a "____" name as a live temporary instead of moving the generation.
-  Relink(item, name);
+  item->next_ = heads_[item->bucket_];
+  heads_[item->bucket_] = item;
+  item->linked_ = true;
+  ++live_temps_;
 }
 
 void TParamCollection::DetachTemp(TParamCollectionItem* item) {
@@ -312,6 +333,9 @@ void TParamCollection::WriteRecords(TStream& s, bool status) const {
     auto w = waiting.find(p);
     if (w != waiting.end()) order.insert(order.end(), w->second.begin(), w->second.end());
   }
+  // A reference whose target is itself never written as a plain variable still gets written.
+  for (auto* p : chosen)
+    if (p->value_->AsRef() && in_set.count(target_of(p)) && in_set[target_of(p)]) orphans.push_back(p);
   order.insert(order.end(), orphans.begin(), orphans.end());
   StreamWriteInt(s, int32_t(order.size()));
   for (auto* p : order) WriteRecord(s, *p);
@@ -331,17 +355,17 @@ void TParamCollection::ReadRecords(TStream& s) {
     int32_t owner = CheckedReadInt(s);
     bool local = CheckedReadByte(s) != 0;
     if (name.empty()) continue;
+    CheckName(name);  // before linking: a damaged record must not leave a nameless variable behind
     auto item = std::make_unique<TParamCollectionItem>();
-    item->value_ = std::move(value);
-    TParamCollectionItem* p = Link(std::move(item), "");
-    SetName(p, name);
+    item->SetValue(std::move(value));
+    TParamCollectionItem* p = Link(std::move(item), name);
     p->status_ = status;
     p->reserved_ = reserved;
     p->owner_depth_ = owner;
     p->local_ = local;
     if (p->value_->AsRef()) refs.push_back(p);
   }
-  ++generation_;
+  Touch();
   for (TParamCollectionItem* p : refs) {
     TParamVar* r = p->value_->AsRef();
     if (r->PendingName().empty()) continue;

@@ -21,6 +21,7 @@
 
 #include "data/stream.h"
 #include "expr/param.h"
+#include "expr/param_var.h"
 
 namespace mira {
 
@@ -43,16 +44,23 @@ class TParamCollectionItem {
   bool Local() const { return local_; }
   bool IsSystem() const { return system_; }
   bool IsTemp() const { return temp_; }
+  // The value as a reference when it is one (kept with the value, for the evaluator's binding).
+  TParamVar* RefValue() const { return ref_value_; }
   // Replaces the value object of an item the caller owns outside the store (temporaries).
-  void SetOwnValue(std::unique_ptr<TCustomParam> v) { value_ = std::move(v); }
+  void SetOwnValue(std::unique_ptr<TCustomParam> v) { SetValue(std::move(v)); }
 
  private:
   friend class TParamCollection;
+  void SetValue(std::unique_ptr<TCustomParam> v) {
+    value_ = std::move(v);
+    ref_value_ = value_ ? value_->AsRef() : nullptr;
+  }
   std::string name_;
   int32_t index_ = -1;
   uint8_t bucket_ = 0;
   TParamCollectionItem* next_ = nullptr;
   std::unique_ptr<TCustomParam> value_;
+  TParamVar* ref_value_ = nullptr;
   uint8_t reserved_ = 0;
   bool status_ = false;
   int32_t owner_depth_ = -1;
@@ -96,9 +104,11 @@ class TParamCollection {
   // raises "%s:不正な変数です".
   std::unique_ptr<TCustomParam> CopyValue(std::string_view name) const;
 
-  // Temporaries of a running expression: linked in without taking ownership, unlinked again
-  // (newest first) when the expression ends.
-  void AttachTemp(TParamCollectionItem* item, std::string_view name);
+  // Temporaries of a running expression: named once by NameTemp (a "____" name), then linked in
+  // without taking ownership while the expression runs and unlinked again (newest first) when it
+  // ends. Linking them is the evaluator's hot path, so name and bucket are worked out only once.
+  static void NameTemp(TParamCollectionItem* item, std::string_view name);
+  void AttachTemp(TParamCollectionItem* item);
   void DetachTemp(TParamCollectionItem* item);
   int32_t LiveTemps() const { return live_temps_; }
 
@@ -136,11 +146,15 @@ class TParamCollection {
   void DeleteWhere(bool (*pred)(const TParamCollectionItem&, int32_t), int32_t arg);
   void UnbindReferencesTo(const TParamCollectionItem* item);
   void WriteRecords(TStream& s, bool status) const;
+  // Generations come from one process-wide counter, so an expression cached against one store
+  // can never mistake another store (or a later one at the same address) for it.
+  static uint64_t NextGeneration();
+  void Touch() { generation_ = NextGeneration(); }
   void ReadRecords(TStream& s);
 
   std::vector<TParamCollectionItem*> items_;  // creation order; owned unless borrowed
   TParamCollectionItem* heads_[256] = {};
-  uint64_t generation_ = 1;
+  uint64_t generation_ = NextGeneration();
   int32_t depth_ = 0;
   int32_t live_temps_ = 0;
   int32_t live_refs_ = 0;  // owned reference variables, which must not outlive their targets

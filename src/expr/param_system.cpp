@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "expr/conversions.h"
 #include "expr/param_collection.h"
+#include "expr/text_funcs.h"
 #include "platform/font_list.h"
 #include "platform/wall_clock.h"
 
@@ -226,8 +227,10 @@ class TFontsValue : public TSysValue {
     if (!loaded_) {
       std::string text;
       for (const std::string& name : platform::InstalledFontFamilies(fixed_only_)) {
+        std::string line = TrimControls(Utf8ToCp932(name));
+        if (line.empty()) continue;
         if (!text.empty()) text += "\r\n";
-        text += Utf8ToCp932(name);
+        text += line;
       }
       value_.SetString(text);
       loaded_ = true;
@@ -258,7 +261,7 @@ class TTempValue : public TSysValue {
 
  private:
   TParamCollection& store_;
-  TParamInt empty_;
+  TCustomParam empty_;  // reads as 0 and as the empty string
 };
 
 }  // namespace

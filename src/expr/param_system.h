@@ -28,10 +28,11 @@ class TSysValue {
 // Names of the system values by number.
 extern const char* const kSysValueNames[];
 
-class TParamSystem : public TCustomParam {
+class TParamSystem final : public TCustomParam {
  public:
   TParamSystem(int32_t no, TParamCollection* store) : no_(no), store_(store) {}
   int32_t Number() const { return no_; }
+  bool IsSystem() const override { return true; }
 
   uint8_t Kind() const override;
   uint8_t ValueKind() const override { return Kind(); }

@@ -10,7 +10,7 @@ namespace mira {
 class TParamCollection;
 class TParamCollectionItem;
 
-class TParamVar : public TCustomParam {
+class TParamVar final : public TCustomParam {
  public:
   uint8_t Kind() const override { return PT_NONE; }
   uint8_t ValueKind() const override { return bound_ ? bound_->ValueKind() : uint8_t{PT_NONE}; }
@@ -23,6 +23,12 @@ class TParamVar : public TCustomParam {
   // Binds to a variable; index -1 means the whole variable. A variable that is itself a
   // reference hands over its own target and element.
   void Bind(TParamCollectionItem* item, int32_t index = -1);
+  // The same for an item known to hold a plain value (the evaluator's hot path).
+  void BindPlain(TParamCollectionItem* item, TCustomParam* value) {
+    bound_item_ = item;
+    bound_ = value;
+    index_ = -1;
+  }
   void Unbind() {
     bound_item_ = nullptr;
     bound_ = nullptr;

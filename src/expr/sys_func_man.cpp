@@ -2,6 +2,7 @@
 
 #include "common/cp932.h"
 #include "common/error.h"
+#include "data/file_manager.h"
 #include "expr/param_collection.h"
 #include "expr/param_system.h"
 
@@ -22,8 +23,12 @@ TCustomParam* TSysCall::Whole(int32_t i) const {
   TParamVar* r = VarArg(i);
   if (!r) return nullptr;
   TCustomParam* v = r->Bound();
-  // "@Temp" and "@Result" act on the variable they stand for.
-  if (auto* s = dynamic_cast<TParamSystem*>(v)) return s->Target();
+  // "@Temp" and "@Result" act on the variable they stand for (none: no variable at all); the
+  // other system values are read as they are and ignore writes.
+  if (auto* s = dynamic_cast<TParamSystem*>(v)) {
+    if (TCustomParam* t = s->Target()) return t;
+    return s->Kind() == PT_NONE ? nullptr : v;
+  }
   return v;
 }
 
@@ -33,7 +38,7 @@ TCustomParam& TSysCall::WholeOr(int32_t i, const char* fname) const {
   return *v;
 }
 
-TSysFuncMan::TSysFuncMan(TParamCollection& vars) : vars_(vars) {
+TSysFuncMan::TSysFuncMan(TParamCollection& vars) : vars_(vars), files_(&VrFileManager()) {
   RegisterTextFuncs(*this);
   RegisterArrayFuncs(*this);
   RegisterMathFuncs(*this);

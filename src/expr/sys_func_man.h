@@ -1,6 +1,13 @@
 // The system functions that compiled expressions call by number (operation code 11). Each
-// family registers its functions in the table; a number with nothing registered (its subsystem
-// is not part of the player yet) raises "内部エラー" and so ends the expression.
+// family registers its functions in the table; a number with nothing registered raises
+// "内部エラー" and so ends the expression, leaving its destination as it was.
+//
+// Registered here: text (0, 1, 5-18, 64, 73-83, 85, 86, 133), arrays (4, 21-23, 28-31, 66-68,
+// 70), mathematics (20, 26, 37-46, 48, 49, 126-129), dates and times (51-63), variables (50, 84,
+// 130), files and addresses (71, 72, 135). The others belong to subsystems that register them
+// themselves: components and their properties (2, 3, 19, 32-36, 69), menus and lists (24, 25,
+// 47, 131, 132), save captions (27, 134), display modes (65), data tables (87-124) and the
+// desktop wallpaper (125).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -16,6 +23,7 @@ namespace mira {
 
 class TParamCollection;
 class TSysFuncMan;
+class TVrFileManager;
 using TOperandList = std::vector<std::unique_ptr<TCustomParam>>;
 
 constexpr int32_t kSysFuncCount = 136;
@@ -64,6 +72,10 @@ class TSysFuncMan {
   uint8_t ResultKind(int32_t no, const TOperandList& args);
   void Call(TCustomParam& dest, int32_t no, const TOperandList& args);
 
+  // The file manager that FileExists and LoadTextFile read through (the process's by default).
+  TVrFileManager& Files() const { return *files_; }
+  void SetFiles(TVrFileManager& files) { files_ = &files; }
+
   // The process generator of Random: state := state * 134775813 + 1; r = (n * state) div 2^32.
   uint32_t& RandSeed() { return rand_seed_; }
   int32_t Random(int32_t n);
@@ -72,6 +84,7 @@ class TSysFuncMan {
   TParamCollection& vars_;
   std::array<TSysFuncEntry, kSysFuncCount> table_{};
   uint32_t rand_seed_ = 0;
+  TVrFileManager* files_;
 };
 
 // The families (one file each).
