@@ -6,25 +6,11 @@
 #include "common/cp932.h"
 #include "expr/param.h"
 #include "expr_decompiler.h"
+#include "miravf_commands.h"
 
 namespace mira::build {
 
-std::string JsonString(std::string_view utf8) {
-  std::string out = "\"";
-  for (unsigned char ch : utf8) {
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
-      out += char(ch);
-    } else if (ch < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", ch);
-      out += buf;
-    } else {
-      out += char(ch);
-    }
-  }
-  return out + "\"";
-}
+std::string JsonString(std::string_view utf8) { return vf::JsonString(utf8); }
 
 std::string JsonText(std::string_view cp932) { return JsonString(Cp932ToUtf8(cp932)); }
 

@@ -30,7 +30,17 @@ std::vector<TVrFile*> Entries(const TVrFileCollection& c) {
   return out;
 }
 
-std::string JsonString(const std::string& utf8) {
+
+// Entry name (CP932, '\' separated) to a relative host path (UTF-8, '/' separated).
+fs::path HostRelative(const std::string& name) {
+  std::string utf8 = Cp932ToUtf8(name);
+  std::replace(utf8.begin(), utf8.end(), '\\', '/');
+  return fs::path(utf8);
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view utf8) {
   std::string out = "\"";
   for (unsigned char ch : utf8) {
     if (ch == '"' || ch == '\\') {
@@ -46,15 +56,6 @@ std::string JsonString(const std::string& utf8) {
   }
   return out + "\"";
 }
-
-// Entry name (CP932, '\' separated) to a relative host path (UTF-8, '/' separated).
-fs::path HostRelative(const std::string& name) {
-  std::string utf8 = Cp932ToUtf8(name);
-  std::replace(utf8.begin(), utf8.end(), '\\', '/');
-  return fs::path(utf8);
-}
-
-}  // namespace
 
 std::string DosDateText(int32_t dos) {
   uint32_t d = uint32_t(dos) >> 16, t = uint32_t(dos) & 0xFFFF;
