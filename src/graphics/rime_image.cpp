@@ -5,6 +5,7 @@
 #include "common/cp932.h"
 #include "common/error.h"
 #include "data/file_manager.h"
+#include "data/vf_archive.h"
 #include "graphics/bmp_file.h"
 #include "graphics/rime_layout.h"
 #include "platform/image_codecs.h"
@@ -353,6 +354,15 @@ bool TRimeFrameList::IsRawLayeredImage(TStream& s) {
   int64_t n = std::min<int64_t>(std::min(size, 40), s.Remaining());
   s.Read(rec, n);
   return rec[22] == 1;
+}
+
+void TRimeFrameList::InstallArchiveQuery() {
+  TVrFileCollection::SetImageCompressedQuery([](const TMemoryStream& image) {
+    TMemoryStream s;
+    s.Write(image.Memory(), int64_t(image.Bytes().size()));
+    s.SetPosition(0);
+    return !IsRawLayeredImage(s);
+  });
 }
 
 }  // namespace mira

@@ -71,6 +71,8 @@ class TRimeFrameList {
   // True for a layered image of version 103 or later whose pixel data is stored raw (worth
   // compressing when it is packed into an archive).
   static bool IsRawLayeredImage(TStream& s);
+  // Lets the archive writer ask this (an archive compresses raw layered images, stores the rest).
+  static void InstallArchiveQuery();
 
  private:
   void Clear();

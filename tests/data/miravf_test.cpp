@@ -4,6 +4,7 @@
 
 #include "common/error.h"
 #include "data/archive_builder.h"
+#include "images/rime_encoder.h"
 #include "miravf_commands.h"
 #include "support/temp_dir.h"
 
@@ -34,6 +35,25 @@ TEST(Miravf, PackListExtractRoundTrip) {
     EXPECT_TRUE(VerifyArchive(archive).empty());
   }
   EXPECT_THROW(PackFolder(src.Path(), out / "x.dat", 99), EMiraError);
+}
+
+TEST(Miravf, LayeredImagesAreCompressedOnlyWhenRaw) {
+  auto rim = [](uint8_t compression, int32_t version) {
+    test::RimeFileSpec f;
+    f.version = version;
+    f.compression = compression;
+    return test::EncodeRime(f) + std::string(4000, '\0');
+  };
+  TempDir src, out;
+  src.Write("raw.rim", rim(1, 106));
+  src.Write("zlib.rim", rim(0, 106));
+  src.Write("old.rim", rim(1, 102));  // before the header said how it is stored
+  PackFolder(src.Path(), out / "g.dat", 102);
+  std::vector<EntryInfo> list = ListArchive(out / "g.dat");
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_TRUE(list[0].stored);    // old.rim
+  EXPECT_FALSE(list[1].stored);   // raw.rim
+  EXPECT_TRUE(list[2].stored);    // zlib.rim
 }
 
 TEST(Miravf, ExtractRefusesNamesOutsideTheFolder) {

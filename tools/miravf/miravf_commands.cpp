@@ -10,6 +10,7 @@
 #include "common/cp932.h"
 #include "common/error.h"
 #include "data/vf_archive.h"
+#include "graphics/rime_image.h"
 #include "data/zlib_codec.h"
 
 namespace mira::vf {
@@ -143,6 +144,7 @@ void PackFolder(const std::string& dir, const std::string& archive, int32_t vers
   for (const auto& e : fs::recursive_directory_iterator(dir))
     if (e.is_regular_file()) files.push_back(fs::relative(e.path(), dir).generic_string());
   std::sort(files.begin(), files.end());
+  TRimeFrameList::InstallArchiveQuery();  // raw layered images are compressed, the others stored
   TVrFileCollection c;
   c.SetFolder(dir);
   for (std::string& rel : files) {
