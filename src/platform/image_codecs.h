@@ -28,4 +28,9 @@ bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& out, std::string
 bool DecodeJpegInto(const uint8_t* data, size_t size, int32_t width, int32_t height, uint8_t* rows, int32_t pitch,
                     std::string& error);
 
+// Encodes rows of blue, green, red bytes (`pitch` bytes apart) as a baseline JPEG of the given
+// quality (1..100) with full-resolution colour.
+bool EncodeJpeg(const uint8_t* rows, int32_t width, int32_t height, int32_t pitch, int quality, std::string& out,
+                std::string& error);
+
 }  // namespace mira::platform

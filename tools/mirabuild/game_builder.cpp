@@ -1,5 +1,7 @@
 #include "game_builder.h"
 
+#include "picture_source.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -21,6 +23,7 @@ namespace {
 
 constexpr const char* kProjectSource = "mira.mpt";
 constexpr const char* kPageSourceExt = ".mst";
+constexpr const char* kPictureSourceExt = ".rimt";
 
 bool HasExtension(const fs::path& p, const char* ext) { return SameText(p.extension().string(), ext); }
 
@@ -66,6 +69,10 @@ void BuildProjectFile(const std::string& source, const std::string& out) {
   WriteHostFile(out, ProjectBytes(BuildProject(ReadHostFile(source), source).project));
 }
 
+void BuildPictureFile(const std::string& source, const std::string& out, uint32_t key) {
+  WriteHostFile(out, BuildPicture(ReadHostFile(source), source, key));
+}
+
 void BuildGame(const TGameBuild& build, std::ostream& log) {
   fs::path src(build.source_dir), out(build.out_dir);
   if (!fs::is_directory(src)) throw EMiraError(build.source_dir + ": no such folder");
@@ -74,6 +81,7 @@ void BuildGame(const TGameBuild& build, std::ostream& log) {
 
   std::vector<TBuiltPage> pages;
   std::vector<std::pair<fs::path, fs::path>> copies;  // host source, relative target
+  std::vector<std::pair<fs::path, fs::path>> pictures;  // layered-image sources, relative target
   std::map<std::string, std::string> names;            // upper-cased game name -> where it came from
   auto claim = [&](const fs::path& rel, const std::string& from) {
     std::string key = UpperCase(GameName(rel));
@@ -88,6 +96,10 @@ void BuildGame(const TGameBuild& build, std::ostream& log) {
       project = BuildProject(ReadHostFile(host.string()), host.string());
       has_project = true;
       claim("mira.mpb", host.string());
+    } else if (HasExtension(rel, kPictureSourceExt)) {
+      fs::path target = fs::path(rel).replace_extension(".rim");
+      claim(target, host.string());
+      pictures.emplace_back(host, target);  // written once the project's image key is known
     } else if (HasExtension(rel, kPageSourceExt)) {
       fs::path target = fs::path(rel).replace_extension(".msb");
       claim(target, host.string());
@@ -118,6 +130,9 @@ void BuildGame(const TGameBuild& build, std::ostream& log) {
     WriteHostFile((out / rel).string(), PageBytes(*p.page));
   }
   for (const auto& [host, rel] : copies) WriteHostFile((out / rel).string(), ReadHostFile(host.string()));
+  for (const auto& [host, rel] : pictures)
+    WriteHostFile((out / rel).string(),
+                  BuildPicture(ReadHostFile(host.string()), host.string(), uint32_t(project.project.image_key)));
   std::string install;
   if (project.install.write) {
     TMemoryStream m;
@@ -125,7 +140,8 @@ void BuildGame(const TGameBuild& build, std::ostream& log) {
     install.assign(reinterpret_cast<const char*>(m.Memory()), size_t(m.GetSize()));
     WriteHostFile((out / "install.dat").string(), install);
   }
-  log << "built " << pages.size() << " page(s), the project and " << copies.size() << " other file(s) into "
+  log << "built " << pages.size() << " page(s), " << pictures.size() << " picture(s), the project and "
+      << copies.size() << " other file(s) into "
       << build.out_dir << "\n";
 
   if (!build.archive.empty()) {

@@ -1,8 +1,9 @@
-// Builds a whole game from a source folder: every "*.mst" page and the project "mira.mpt" are
-// compiled, labels across pages are resolved, install.dat is written, every other file (and the
+// Builds a whole game from a source folder: every "*.mst" page, every "*.rimt" layered image and
+// the project "mira.mpt" are compiled, labels across pages are resolved, install.dat is written, every other file (and the
 // files of each asset folder) is copied as it is, and the result can be packed into a "vf"
 // archive. New kinds of source (images, films) plug in as further compilers by extension.
 #pragma once
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ void BuildGame(const TGameBuild& build, std::ostream& log);
 // Single files: a page (its name in the game is out's file name) and a project file.
 void BuildPageFile(const std::string& source, const std::string& out);
 void BuildProjectFile(const std::string& source, const std::string& out);
+void BuildPictureFile(const std::string& source, const std::string& out, uint32_t key);
 
 // Reads a host file as bytes; raises EMiraError when it cannot.
 std::string ReadHostFile(const std::string& path);

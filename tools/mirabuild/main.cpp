@@ -17,6 +17,7 @@ int Usage() {
       "usage: mirabuild build SOURCE_DIR GAME_DIR [--assets DIR]... [--pack ARCHIVE]\n"
       "       mirabuild page SOURCE.mst OUT.msb\n"
       "       mirabuild project mira.mpt OUT.mpb\n"
+      "       mirabuild picture SOURCE.rimt OUT.rim [--key N]\n"
       "       mirabuild dump FILE [--json] [--no-ops]\n"
       "       mirabuild dump GAME_DIR|ARCHIVE ENTRY [--json] [--no-ops]\n",
       stderr);
@@ -45,6 +46,8 @@ int Run(std::vector<std::string> a) {
   }
   if (cmd == "page" && a.size() == 2) return BuildPageFile(a[0], a[1]), 0;
   if (cmd == "project" && a.size() == 2) return BuildProjectFile(a[0], a[1]), 0;
+  if (cmd == "picture" && (a.size() == 2 || (a.size() == 4 && a[2] == "--key")))
+    return BuildPictureFile(a[0], a[1], a.size() == 4 ? uint32_t(std::stoul(a[3], nullptr, 0)) : 0), 0;
   if (cmd == "dump") {
     TDumpRequest r;
     std::vector<std::string> plain;
