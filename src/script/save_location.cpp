@@ -1,0 +1,36 @@
+#include "script/save_location.h"
+
+#include "platform/safe_save.h"
+
+namespace mira {
+
+namespace {
+
+std::string WithSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// The last component of a folder path ("game" for "/opt/games/game/").
+std::string FolderName(std::string folder) {
+  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  size_t slash = folder.rfind('/');
+  std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
+  return name.empty() ? "game" : name;
+}
+
+}  // namespace
+
+std::string ResolveSaveFolder(const std::string& game_folder, const std::string& save_dir,
+                              const std::function<void(const std::string&)>& note) {
+  if (!save_dir.empty()) return WithSlash(save_dir);
+  if (platform::FolderIsWritable(game_folder)) return WithSlash(game_folder);
+  std::string base = platform::UserDataFolder();
+  if (base.empty()) return WithSlash(game_folder);  // nowhere better: saving will report its failure
+  std::string folder = WithSlash(base) + "miraplayer/" + FolderName(game_folder) + "/";
+  platform::CreateFolders(folder);
+  if (note) note("the game folder is not writable; saves go to " + folder);
+  return folder;
+}
+
+}  // namespace mira
