@@ -63,6 +63,7 @@ void TMiraBase::Draw() {
   TCustomDIBX* surface = GetDrawSurface();
   if (!surface || surface->IsEmpty()) return;
   const std::vector<TRect> rects = DirtyRects.Rects();
+  if (rects.empty()) return;
   // Nothing moves while the screen repaints, so where each child paints is taken once.
   const std::vector<TRect> child_bounds = ChildPaintBounds();
   for (const TRect& r : rects) {

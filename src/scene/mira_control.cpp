@@ -284,6 +284,8 @@ std::vector<TRect> TMiraControl::ChildPaintBounds() {
 }
 
 void TMiraControl::DrawChildren(const std::vector<TRect>* paint_bounds) {
+  // Most controls have no children and no highlight: nothing to do (and no bounds to work out).
+  if (children_.empty() && !highlighted_) return;
   TCustomDIBX* surface = GetSurface();
   if (!surface) return;
   const TRect c = surface->GetClipRect();
@@ -291,11 +293,11 @@ void TMiraControl::DrawChildren(const std::vector<TRect>* paint_bounds) {
   const TRect bc = Intersect(b, c);
   if (bc.Empty()) return;
   if (children_.empty()) return FinishDraw(surface, b, c);
-  // A child's Draw must not change the list, but copying keeps the walk safe if one does.
-  const std::vector<TMiraControl*> children = children_;
-  if (paint_bounds && paint_bounds->size() != children.size()) paint_bounds = nullptr;
-  for (size_t i = 0; i < children.size(); ++i) {
-    TMiraControl* child = children[i];
+  if (paint_bounds && paint_bounds->size() != children_.size()) paint_bounds = nullptr;
+  // A child's Draw must not change the list; should one do so anyway, the walk stops there.
+  const size_t count = children_.size();
+  for (size_t i = 0; i < count && children_.size() == count; ++i) {
+    TMiraControl* child = children_[i];
     TRect clip = bc;
     if (paint_bounds) {
       const TRect& p = (*paint_bounds)[i];
