@@ -5,6 +5,8 @@
 
 namespace mira {
 
+class TMiraObject;
+
 #define MIRA_COMMAND_IDENTITY(code, cls, name)               \
   uint8_t TypeCode() const override { return code; }         \
   const char* ClassName() const override { return #cls; }    \
@@ -280,6 +282,7 @@ class TComVarDel : public TCommand {
 class TComGetProp : public TCommand {
  public:
   MIRA_COMMAND_IDENTITY(17, TComGetProp, "GetProp")
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   void VisitFields(TRecordVisitor& v) override {
     v.Expr("component", component);
     v.Expr("property", property);
@@ -292,6 +295,7 @@ class TComGetProp : public TCommand {
 class TComSetProp : public TCommand {
  public:
   MIRA_COMMAND_IDENTITY(18, TComSetProp, "SetProp")
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   void VisitFields(TRecordVisitor& v) override {
     v.Expr("component", component);
     v.Expr("property", property);
@@ -315,6 +319,7 @@ class TComObjDel : public TComOneExpr<19> {
   using TComOneExpr::TComOneExpr;
   const char* ClassName() const override { return "TComObjDel"; }
   const char* CommandName() const override { return "ObjDel"; }
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
 };
 
 class TComMenuClose : public TComOneExpr<26> {
@@ -336,6 +341,7 @@ class TComMediaPlay : public TComOneExpr<55> {
   using TComOneExpr::TComOneExpr;
   const char* ClassName() const override { return "TComMediaPlay"; }
   const char* CommandName() const override { return "MediaPlay"; }
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
 };
 
 class TComEntryHist : public TComOneExpr<58> {
@@ -343,6 +349,7 @@ class TComEntryHist : public TComOneExpr<58> {
   using TComOneExpr::TComOneExpr;
   const char* ClassName() const override { return "TComEntryHist"; }
   const char* CommandName() const override { return "FormatHist"; }
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
 };
 
 class TComPropMotion : public TCommand {
@@ -429,6 +436,13 @@ class TComGameLoad : public TCommand {
 class TComFlip : public TCommand {
  public:
   MIRA_COMMAND_IDENTITY(13, TComFlip, "Flip")
+  void Begin(TCallMan& calls) override;
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
+  void SaveState(TStream& s) const override;
+  void LoadState(TStream& s, TCallMan& calls) override;
+  void Abort(TCallMan& calls) override;
+  bool IsBlocking() const override { return blocking_; }
+  bool YieldsFrame() const override { return yields_; }
   void VisitFields(TRecordVisitor& v) override {
     v.Expr("kind", kind);
     v.Expr("duration", duration);
@@ -444,6 +458,15 @@ class TComFlip : public TCommand {
   TExpr kind, duration, reverse, select_mode;
   TExprList names;
   TExpr clear_old, param1, param2, text_param, block_events;
+
+ private:
+  void MoveSelected(TCallMan& calls, int32_t mode, const std::vector<std::string>& lines);
+  void Finish(TCallMan& calls);
+  int32_t phase_ = 0;  // 0 begun, 1 first frame shown, 2 running, 3 no transition
+  int32_t kind_ = 0;
+  bool blocking_ = false;
+  bool clear_old_ = false;
+  bool yields_ = false;
 };
 
 // ---- component creators ----
@@ -456,6 +479,12 @@ class TComComponent : public TCommand {
   TMiraParser* Property(int number) const {
     return number >= 0 && number < kPropertyCount ? properties[number].get() : nullptr;
   }
+  // Creators: pc + 1, then CreateComponent.
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
+  // Creates the component of this command's kind and applies its initial properties; nullptr
+  // when the kind has no class in this player. A property that cannot be set frees the new
+  // component again and raises (so that a retry does not leave half-made copies behind).
+  TMiraObject* CreateComponent(TCallMan& calls);
   TPropertyExprs properties;
 };
 
@@ -523,6 +552,7 @@ class TComCabinetSave : public TComCabinet {
   uint8_t TypeCode() const override { return 59; }
   const char* ClassName() const override { return "TComCabinetSave"; }
   const char* CommandName() const override { return "SaveCabinet"; }
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
 };
 
 class TComCabinetLoad : public TComCabinet {
@@ -531,6 +561,7 @@ class TComCabinetLoad : public TComCabinet {
   uint8_t TypeCode() const override { return 60; }
   const char* ClassName() const override { return "TComCabinetLoad"; }
   const char* CommandName() const override { return "LoadCabinet"; }
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
 };
 
 #undef MIRA_COMMAND_IDENTITY

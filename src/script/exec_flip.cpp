@@ -1,0 +1,122 @@
+// Flip: the inactive screen becomes the active one. The selection moves chosen components of the
+// active screen over first, so that they stay in view across the flip; clearOld then empties the
+// screen that was left.
+//
+// The flip runs in phases: 0 just begun, 1 its first frame was shown, 2 running, 3 no transition
+// at all (a selection with no duration). No transition effect exists in this player yet, so every
+// flip finishes as soon as its phase allows, switching the screens without an effect.
+#include <algorithm>
+#include <vector>
+
+#include "data/encodings.h"
+#include "scene/mira_base.h"
+#include "scene/mira_base_list.h"
+#include "script/commands.h"
+#include "script/run_eval.h"
+
+namespace mira {
+
+namespace {
+
+constexpr int32_t kMaxFlipKind = 31;
+
+// The screen picture a flip shows over the old screen while the transition runs.
+const std::string kCaptureName(2, kSystemNameMark);
+
+// A text split at line breaks (CR LF, LF or CR); a break at the end adds no empty line.
+void AddLines(const std::string& text, std::vector<std::string>& lines) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+void TComFlip::Begin(TCallMan& calls) {
+  phase_ = 0;
+  const int32_t k = IntOr(calls, kind, 0);
+  kind_ = k >= 0 && k <= kMaxFlipKind ? k : 0;
+  TCustomParam* d = Evaluate(calls, duration);
+  const bool timed = d && d->AsInt() > 0;
+  yields_ = timed;
+  Evaluate(calls, reverse);  // the transition's direction; there is no transition to give it to
+  blocking_ = IsTrue(calls, block_events);
+  clear_old_ = IsTrue(calls, clear_old);
+  TCustomParam* m = Evaluate(calls, select_mode);
+  const bool has_mode = m != nullptr;
+  const int32_t mode = m ? m->AsInt() : 0;
+  std::vector<std::string> lines;
+  for (const TExpr& e : names)
+    if (TCustomParam* v = Evaluate(calls, e)) AddLines(v->AsString(), lines);
+
+  TMiraBaseList* scene = calls.Scene();
+  if (!scene) return;
+  if (has_mode) {
+    if (!timed) phase_ = 3;
+    MoveSelected(calls, mode, lines);
+  }
+  if (phase_ != 3) scene->SetActiveScreen(scene->ActiveIndex(), kind_, true);
+}
+
+// Mode 1 moves the listed components, mode 0 every component no list names; the flip's own
+// screen picture stays.
+void TComFlip::MoveSelected(TCallMan& calls, int32_t mode, const std::vector<std::string>& lines) {
+  TMiraBaseList& scene = *calls.Scene();
+  TMiraBase* to = scene.InactiveScreen();
+  const std::vector<TMiraControl*> children = scene.ActiveScreen()->Children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    TMiraControl* c = *it;
+    if (c->Name() == kCaptureName) continue;
+    const bool listed = std::find(lines.begin(), lines.end(), c->Name()) != lines.end();
+    if ((mode == 1 && listed) || (mode == 0 && !listed)) c->SetParent(to);
+  }
+}
+
+void TComFlip::Execute(TCallMan& calls, TPage*&, int32_t& pc) {
+  switch (phase_) {
+    case 0: phase_ = 1; return;
+    case 1: phase_ = 2; return;
+    default: break;
+  }
+  // Phases 2 and 3: a running transition would be advanced here until its length has passed.
+  Finish(calls);
+  ++pc;
+}
+
+void TComFlip::Abort(TCallMan& calls) { Finish(calls); }
+
+// The other screen becomes active; the old screen's picture goes, and with clearOld everything
+// on the screen just left except cabinets, whose contents scripts keep on purpose.
+void TComFlip::Finish(TCallMan& calls) {
+  TMiraBaseList* scene = calls.Scene();
+  if (!scene) return;
+  scene->SetActiveScreen(scene->ActiveIndex() ^ 1, 0, true);
+  for (int32_t i = 0; i < 2; ++i) {
+    const std::vector<TMiraControl*> children = scene->Screen(i)->Children();
+    for (TMiraControl* c : children)
+      if (c->Name() == kCaptureName) scene->MarkForDeletion(c);
+  }
+  if (!clear_old_) return;
+  const std::vector<TMiraControl*> children = scene->InactiveScreen()->Children();
+  for (TMiraControl* c : children)
+    if (c->GetCompoType() != LT_CABINET) scene->MarkForDeletion(c);
+}
+
+void TComFlip::SaveState(TStream& s) const {
+  WriteStateTag(s);
+  StreamWriteBool(s, blocking_);
+  StreamWriteBool(s, clear_old_);
+}
+
+void TComFlip::LoadState(TStream& s, TCallMan&) {
+  if (ReadStateTag(s) == 0) return;  // an untagged state carries neither flag
+  if (s.Remaining() >= 1) blocking_ = StreamReadBool(s);
+  if (s.Remaining() >= 1) clear_old_ = StreamReadBool(s);
+}
+
+}  // namespace mira
