@@ -1,0 +1,10 @@
+// Makes the image components known to the scene by their kind codes, so that creation commands
+// and saved scenes can make them.
+#pragma once
+
+namespace mira {
+
+// LT_BOX, LT_IMAGES, LT_MAPIMG and LT_TILE. Call once at start-up (and again harmlessly).
+void RegisterImageComponents();
+
+}  // namespace mira
