@@ -27,6 +27,11 @@ class TMiraCustomImage : public TMiraControl {
   bool FlipH() const { return flip_h_; }
   bool FlipV() const { return flip_v_; }
   bool SizeDirty() const { return size_dirty_; }
+  void PrepareForPosition() override {
+    if (!size_dirty_) return;
+    size_dirty_ = false;
+    RecomputeSize();
+  }
 
   int32_t GetIntProp(int32_t index) const override;
   void SetIntProp(int32_t index, int32_t value) override;

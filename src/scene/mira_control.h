@@ -102,6 +102,9 @@ class TMiraControl : public TMiraComponent {
   virtual void ClipChanged();
   // The point and pivot of rotated drawing (image controls and labels); false when none.
   virtual bool GetRotationOrigin(TPoint& /*centre*/, TPoint& /*pivot*/) { return false; }
+  // Called by the creating commands just before Left is set: a control whose size follows its
+  // picture works the size out first, so that its anchor is right from the start.
+  virtual void PrepareForPosition() {}
 
   // Properties.
   int32_t GetIntProp(int32_t index) const override;

@@ -4,6 +4,7 @@
 #include "expr/param_collection.h"
 #include "scene/mira_base.h"
 #include "scene/mira_base_list.h"
+#include "scene/mira_control.h"
 #include "scene/property_access.h"
 #include "script/commands.h"
 #include "script/run_eval.h"
@@ -125,8 +126,12 @@ TMiraObject* TComComponent::CreateComponent(TCallMan& calls) {
         TMiraControl* parent = v ? scene->FindControl(v->AsString()) : nullptr;
         o->SetParent(parent ? parent : scene->ActiveScreen());
       } else if (v) {
+        if (n == PR_LEFT)  // an image whose size follows its picture measures itself first
+          if (auto* control = dynamic_cast<TMiraControl*>(o)) control->PrepareForPosition();
         SetProperty(*o, n, *v);
       } else {
+        if (n == PR_LEFT)
+          if (auto* control = dynamic_cast<TMiraControl*>(o)) control->PrepareForPosition();
         ApplyCreationDefault(*o, n);
       }
     }
