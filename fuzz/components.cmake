@@ -1,0 +1,1 @@
+mira_fuzz(map_file DEPS mira_components)
