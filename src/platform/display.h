@@ -1,0 +1,53 @@
+// Where the player's picture goes. The frame loop composes the scene into a 32-bit picture of
+// 0x00RRGGBB pixels and hands the changed rectangles to the display; a display copies them to
+// its own picture (a window's texture, or memory in a headless run).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mira::platform {
+
+struct PixelRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
+};
+
+// A view of a picture owned by someone else: rows `pitch` bytes apart, top row first.
+struct PictureView {
+  const uint8_t* pixels = nullptr;
+  ptrdiff_t pitch = 0;
+  int32_t width = 0, height = 0;
+};
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  // Makes the picture area width x height (a window's client area); false when it cannot.
+  virtual bool Open(int32_t width, int32_t height) = 0;
+  // The caption, UTF-8.
+  virtual void SetTitle(const std::string& title) = 0;
+  // Copies the rectangles of the picture (clipped to both pictures) and shows the result.
+  virtual void Present(const PictureView& picture, const std::vector<PixelRect>& rects) = 0;
+};
+
+// The headless display: a picture in memory that keeps what was last presented, black until
+// then.
+class HeadlessDisplay final : public Display {
+ public:
+  bool Open(int32_t width, int32_t height) override;
+  void SetTitle(const std::string& title) override { title_ = title; }
+  void Present(const PictureView& picture, const std::vector<PixelRect>& rects) override;
+
+  PictureView Picture() const;
+  const std::string& Title() const { return title_; }
+  int32_t PresentCount() const { return presents_; }
+
+ private:
+  std::vector<uint32_t> pixels_;
+  int32_t width_ = 0, height_ = 0;
+  std::string title_;
+  int32_t presents_ = 0;
+};
+
+}  // namespace mira::platform

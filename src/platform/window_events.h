@@ -1,0 +1,20 @@
+// What a window reports to the frame loop: pointer, buttons, wheel, keys (as Windows virtual-key
+// codes, without the platform's own key repeats) and the application going to or coming back
+// from the background.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+namespace mira::platform {
+
+struct WindowEvents {
+  std::function<void(int32_t x, int32_t y)> mouse_move;  // game-screen coordinates
+  std::function<void(bool left)> mouse_down;              // left or right button
+  std::function<void(bool left)> mouse_up;
+  std::function<void(bool down)> wheel;
+  std::function<void(int32_t vk)> key_down;
+  std::function<void(int32_t vk)> key_up;
+  std::function<void(bool active)> activate;
+};
+
+}  // namespace mira::platform

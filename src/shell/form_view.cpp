@@ -1,0 +1,273 @@
+#include "shell/form_view.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "common/cp932.h"
+#include "common/error.h"
+#include "components/component_context.h"
+#include "components/register.h"
+#include "components/rime_collection.h"
+#include "data/file_manager.h"
+#include "expr/param_collection.h"
+#include "expr/param_system.h"
+#include "expr/sys_func_man.h"
+#include "platform/display.h"
+#include "platform/frame_clock.h"
+#include "platform/host_file.h"
+#include "platform/host_files.h"
+#include "platform/message_box.h"
+#include "scene/mira_base_list.h"
+#include "scene/scene_sys_funcs.h"
+#include "script/call_man.h"
+#include "script/call_values.h"
+#include "script/commands.h"
+#include "script/project.h"
+#include "shell/screen_manager.h"
+#include "shell/shell_values.h"
+#include "tables/db_manager.h"
+#include "tables/db_sys_funcs.h"
+
+namespace mira {
+
+namespace {
+
+constexpr int32_t kDefaultSceneWidth = 640, kDefaultSceneHeight = 480;
+
+std::string WithSlash(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
+// An archive appended to a program file announces itself by the file's last two bytes.
+bool EndsWithAppendedArchive(const std::string& path) {
+  platform::HostFile f;
+  char tail[2] = {};
+  return f.OpenHost(path, platform::OpenAccess::Read, false) && f.Size() >= 2 && f.ReadAt(f.Size() - 2, tail, 2) == 2 &&
+         tail[0] == 'm' && tail[1] == 'r';
+}
+
+std::string ParentFolder(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+TFormView::TFormView(TVrFileManager& files, platform::Display& display, platform::FrameClock& clock)
+    : files_(files), display_(display), clock_(clock) {}
+
+TFormView::~TFormView() {
+  terminated_ = true;
+  // The interpreter and the project first, then the system functions and the variables (whose
+  // values read the scene), then the scene and the surface it paints into.
+  calls_.reset();
+  project_.reset();
+  if (sys_) UnregisterSceneFuncs(*sys_);
+  SetComponentSysFuncs(nullptr);
+  sys_.reset();
+  vars_.reset();
+  tables_.reset();
+  scene_.reset();
+  screen_.reset();
+  RimeCollection().SetFiles(VrFileManager());  // this window's file manager goes with it
+  files_.DiscSettings().on_quit = nullptr;
+}
+
+void TFormView::Create(const TFormViewSetup& setup) {
+  sound_ = setup.sound;
+  stop_on_frame_error_ = setup.stop_on_frame_error;
+  display_.SetTitle(title_);
+  try {
+    AddDataSources(setup);
+    vars_ = std::make_unique<TParamCollection>();
+    sys_ = std::make_unique<TSysFuncMan>(*vars_);
+    sys_->SetFiles(files_);
+    sys_->RandSeed() = setup.random_seed;
+    Initialise(setup);
+  } catch (const std::exception& e) {
+    Fail(e.what());
+  }
+}
+
+// The game folder and the archives: a program file given first brings the archive in its
+// resources and the one appended to it; every folder given may hold a game.dat.
+void TFormView::AddDataSources(const TFormViewSetup& setup) {
+  files_.SetCdRomRoots(setup.cdrom);
+  files_.DiscSettings().on_quit = [this] {
+    ended_on_error_ = true;
+    Terminate();
+  };
+  if (setup.args.empty()) return;  // the install check finds the game beside the program
+  const std::string& first = setup.args[0];
+  bool program_file = platform::FileExists(first);
+  if (program_file) {
+    files_.SetFolder(ParentFolder(first));
+    try {
+      files_.AddResourceArchive(first, "DUMMY", "BINTYPE");
+    } catch (const EMiraError&) {
+      // a program file without that resource
+    }
+    if (EndsWithAppendedArchive(first)) files_.AddArchive(first);
+  } else {
+    files_.SetFolder(WithSlash(first));
+  }
+  for (size_t i = program_file ? 1 : 0; i < setup.args.size(); ++i) {
+    std::string archive = WithSlash(setup.args[i]) + "game.dat";
+    if (platform::FileExists(archive)) files_.AddArchive(archive);
+  }
+}
+
+void TFormView::Initialise(const TFormViewSetup& setup) {
+  // The component families the scene can make, and what they reach of the rest of the player.
+  RegisterImageComponents();
+  SetComponentSysFuncs(sys_.get());
+  RimeCollection().SetFiles(files_);
+  RimeCollection().BitCount = 32;
+  tables_ = std::make_unique<TDBManager>();
+  scene_ = std::make_unique<TMiraBaseList>(kDefaultSceneWidth, kDefaultSceneHeight, 32);
+  project_ = std::make_unique<TProject>(files_, *vars_);
+  MakeInterpreter(setup);
+  RegisterValues();
+
+  TProjectStartup startup;
+  startup.program_folder = setup.program_folder;
+  startup.set_title = [this](const std::string& t) { SetTitle(t); };
+  if (!project_->Create(startup)) {
+    // The project showed why, or (a missing or too new project file) said nothing; either way
+    // the game never ran.
+    ended_on_error_ = true;
+    Terminate();
+    return;
+  }
+  RimeCollection().ImageKey = uint32_t(project_->Settings().image_key);
+  calls_->StartPage(project_->Settings().start_page);
+  if (terminated_) return;
+  MakeScreen();
+  running_ = true;
+}
+
+void TFormView::MakeInterpreter(const TFormViewSetup& setup) {
+  TRunHooks hooks;
+  hooks.terminate = [this] {
+    // The script's own Terminate ends the game normally; every other caller gives up on an error.
+    if (!dynamic_cast<TComTerminate*>(calls_ ? calls_->CurrentCommand() : nullptr)) ended_on_error_ = true;
+    Terminate();
+  };
+  hooks.terminated = [this] { return terminated_; };
+  hooks.clock = [this] { return game_clock_; };
+  hooks.frame_time = [this] { return frame_time_; };
+  hooks.trace = setup.trace;
+  hooks.show_error = [](const std::string& message) {
+    platform::ShowMessageBox("警告", message, platform::MbButtons::Ok, platform::MbIcon::Warning);
+  };
+  hooks.reset_game = [this] {
+    scene_->Reset();
+    tables_->ResetTables();
+  };
+  calls_ = std::make_unique<TCallMan>(files_, *vars_, *sys_, scene_.get(), std::move(hooks));
+}
+
+void TFormView::RegisterValues() {
+  RegisterCoreSysValues(*vars_);
+  RegisterTextFuncs(*sys_);
+  RegisterArrayFuncs(*sys_);
+  RegisterMathFuncs(*sys_);
+  RegisterDateFuncs(*sys_);
+  RegisterVarFuncs(*sys_);
+  RegisterFileFuncs(*sys_);
+  RegisterSceneSysValues(*vars_, *scene_);
+  RegisterSceneFuncs(*sys_, *scene_);
+  RegisterTableFuncs(*sys_, *tables_);
+  RegisterCallValues(*vars_, *calls_);
+  TShellValueSources s;
+  s.screen_width = [this] { return project_->Settings().screen_width; };
+  s.screen_height = [this] { return project_->Settings().screen_height; };
+  s.clock = [this] { return game_clock_; };
+  s.frame_count = [this] { return frame_count_; };
+  s.title = [this] { return title_; };
+  s.set_title = [this](const std::string& t) { SetTitle(t); };
+  RegisterShellValues(*vars_, std::move(s));
+}
+
+void TFormView::MakeScreen() {
+  int32_t w = project_->Settings().screen_width, h = project_->Settings().screen_height;
+  if (w <= 0 || h <= 0) return;  // no screen: nothing is stepped, as in the original
+  if (!display_.Open(w, h)) throw EMiraError("DirectDrawを初期化できません");
+  screen_ = std::make_unique<TScreenManager>(display_, w, h);
+  scene_->SetSize(w, h);
+  scene_->SetPresentationSurface(screen_->SceneSurface());
+}
+
+void TFormView::SetTitle(const std::string& title) {
+  title_ = title;
+  display_.SetTitle(Cp932ToUtf8(title));
+}
+
+void TFormView::Terminate() { terminated_ = true; }
+
+void TFormView::Fail(const std::string& message) {
+  platform::ShowMessageBox("警告", message, platform::MbButtons::Ok, platform::MbIcon::Warning);
+  ended_on_error_ = true;
+  Terminate();
+}
+
+bool TFormView::Idle() {
+  if (terminated_ || !screen_) return false;
+  uint32_t now = clock_.FrameStart();
+  uint32_t diff = now - last_time_;
+  if (diff > kMaxFrameGap) {
+    last_time_ = now;
+    return true;
+  }
+  game_clock_ += diff;
+  frame_time_ = int32_t(diff);
+  last_time_ = now;
+  try {
+    FrameStep();
+  } catch (const std::exception& e) {
+    platform::ShowMessageBox("警告", e.what(), platform::MbButtons::Ok, platform::MbIcon::Warning);
+    if (stop_on_frame_error_) {
+      ended_on_error_ = true;
+      Terminate();
+    }
+  }
+  MeasureFrameRate(now);
+  if (project_->Settings().sleep) {
+    int64_t spent = int64_t(clock_.Now() - now);
+    clock_.Sleep(uint32_t(std::max<int64_t>(2, target_interval - spent)));
+  }
+  return true;
+}
+
+void TFormView::Reactivate() { last_time_ = clock_.Now(); }
+
+void TFormView::MeasureFrameRate(uint32_t now) {
+  if (now - rate_start_ < kRateWindow) return;
+  screen_->FrameRate = int32_t(now - rate_start_) > 0 ? screen_->FrameCount * double(kRateWindow) / (now - rate_start_) : 0;
+  rate_start_ = now;
+  screen_->FrameCount = 0;
+}
+
+void TFormView::FrameStep() {
+  if (!running_) return;
+  TVrFileManager::FlushWorkFiles();
+  vars_->NextFrame();
+  scene_->InputStep(frame_time_);
+  calls_->RunFrame();
+  if (terminated_) return;
+  scene_->Update(frame_time_);
+  ++frame_count_;
+  // Saving and loading games (and the three undrawn frames after a load) come with the save code.
+  if (draw_skip_ > 0) {
+    --draw_skip_;
+    return;
+  }
+  divisor_counter_ = (divisor_counter_ + 1) % std::max(frame_divisor, 1);
+  if (divisor_counter_ != 0) return;
+  scene_->Draw();
+  screen_->Present(*scene_);
+  scene_->ClearDirtyRects();
+}
+
+}  // namespace mira

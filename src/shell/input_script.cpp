@@ -1,0 +1,147 @@
+#include "shell/input_script.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "scene/mira_base_list.h"
+
+namespace mira {
+
+namespace {
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    if (i > start) out.push_back(line.substr(start, i - start));
+  }
+  return out;
+}
+
+template <typename T>
+bool Number(std::string_view w, T low, T high, T& out, int base = 10) {
+  auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), out, base);
+  return ec == std::errc() && p == w.data() + w.size() && !w.empty() && out >= low && out <= high;
+}
+
+bool KeyCode(std::string_view w, int32_t& vk) {
+  static const struct {
+    const char* name;
+    int32_t vk;
+  } kNames[] = {{"back", 8},    {"tab", 9},   {"return", 13}, {"enter", 13}, {"shift", 16},
+                {"control", 17}, {"escape", 27}, {"space", 32}, {"left", 37},  {"up", 38},
+                {"right", 39},  {"down", 40}};
+  for (const auto& n : kNames)
+    if (w == n.name) return vk = n.vk, true;
+  if (w.size() == 1 && ((w[0] >= '0' && w[0] <= '9') || (w[0] >= 'A' && w[0] <= 'Z') || (w[0] >= 'a' && w[0] <= 'z'))) {
+    vk = w[0] >= 'a' ? w[0] - 'a' + 'A' : w[0];
+    return true;
+  }
+  if (w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) return Number<int32_t>(w.substr(2), 0, 255, vk, 16);
+  return Number<int32_t>(w, 0, 255, vk);
+}
+
+// Positions beyond any screen are surely mistakes in the script.
+constexpr int32_t kMaxCoord = 1 << 20;
+
+bool ParseLine(const std::vector<std::string_view>& w, std::vector<TInputEvent>& out) {
+  using K = TInputEvent::Kind;
+  TInputEvent e;
+  if (w.size() < 2 || !Number<int64_t>(w[0], 0, INT64_MAX, e.frame)) return false;
+  std::string_view verb = w[1];
+  size_t argc = w.size() - 2;
+  auto point = [&](TInputEvent& ev) {
+    return Number<int32_t>(w[2], -kMaxCoord, kMaxCoord, ev.x) && Number<int32_t>(w[3], -kMaxCoord, kMaxCoord, ev.y);
+  };
+  auto button = [&](size_t i, bool& right) {
+    if (w.size() <= i) return right = false, true;
+    if (w.size() != i + 1) return false;
+    if (w[i] == "left" || w[i] == "right") return right = w[i] == "right", true;
+    return false;
+  };
+  if (verb == "move" || verb == "click" || verb == "rclick") {
+    if (argc != 2 || !point(e)) return false;
+    e.kind = K::Move;
+    out.push_back(e);
+    if (verb == "move") return true;
+    e.right = verb == "rclick";
+    e.kind = K::Down;
+    out.push_back(e);
+    e.kind = K::Up;
+    out.push_back(e);
+    return true;
+  }
+  if (verb == "down") {
+    if (argc < 2 || !point(e) || !button(4, e.right)) return false;
+    e.kind = K::Move;
+    out.push_back(e);
+    e.kind = K::Down;
+    out.push_back(e);
+    return true;
+  }
+  if (verb == "up") {
+    if (!button(2, e.right)) return false;
+    e.kind = K::Up;
+    out.push_back(e);
+    return true;
+  }
+  if (verb == "wheel") {
+    if (argc != 1 || (w[2] != "up" && w[2] != "down")) return false;
+    e.kind = K::Wheel;
+    e.right = w[2] == "down";
+    out.push_back(e);
+    return true;
+  }
+  if (verb == "key" || verb == "keyup") {
+    if (argc != 1 || !KeyCode(w[2], e.vk)) return false;
+    e.kind = verb == "key" ? K::Key : K::KeyUp;
+    out.push_back(e);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ParseInputScript(std::string_view text, std::vector<TInputEvent>& out, std::string& error) {
+  out.clear();
+  int line_no = 0;
+  while (!text.empty()) {
+    ++line_no;
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    std::vector<std::string_view> w = Words(line);
+    if (w.empty() || w[0][0] == '#') continue;
+    if (!ParseLine(w, out)) {
+      error = "line " + std::to_string(line_no) + ": not an input event: " + std::string(line);
+      return false;
+    }
+  }
+  return true;
+}
+
+TInputPlayer::TInputPlayer(std::vector<TInputEvent> events) : events_(std::move(events)) {
+  std::stable_sort(events_.begin(), events_.end(),
+                   [](const TInputEvent& a, const TInputEvent& b) { return a.frame < b.frame; });
+}
+
+void TInputPlayer::Deliver(int64_t frame, TMiraBaseList& scene) {
+  using K = TInputEvent::Kind;
+  for (; next_ < events_.size() && events_[next_].frame <= frame; ++next_) {
+    const TInputEvent& e = events_[next_];
+    switch (e.kind) {
+      case K::Move: scene.MouseMove(e.x, e.y); break;
+      case K::Down: scene.MouseDown(!e.right); break;
+      case K::Up: scene.MouseUp(!e.right); break;
+      case K::Wheel: scene.Wheel(e.right); break;
+      case K::Key: scene.KeyDown(e.vk); break;
+      case K::KeyUp: scene.KeyUp(e.vk); break;
+    }
+  }
+}
+
+}  // namespace mira

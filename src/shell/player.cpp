@@ -1,0 +1,250 @@
+#include "shell/player.h"
+
+#include <string>
+#include <vector>
+
+#include "common/cp932.h"
+#include "data/file_manager.h"
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/frame_clock.h"
+#include "platform/host_file.h"
+#include "platform/host_files.h"
+#include "platform/host_paths.h"
+#include "platform/ini_file.h"
+#include "platform/instance_lock.h"
+#include "platform/message_box.h"
+#include "platform/png_encoder.h"
+#include "platform/sdl_display.h"
+#include "platform/window_events.h"
+#include "scene/mira_base_list.h"
+#include "shell/form_view.h"
+#include "shell/game_ini.h"
+#include "shell/input_script.h"
+#include "shell/options.h"
+#include "shell/var_dump.h"
+
+namespace mira {
+
+namespace {
+
+constexpr int kExitError = 1;
+constexpr int kExitUsage = 2;
+constexpr int64_t kMaxInputScript = 64 << 20;
+
+int UsageError(const std::string& message) {
+  platform::WriteStderr("miraplayer: " + message + "\n(miraplayer --help lists the options)\n");
+  return kExitUsage;
+}
+
+bool IsConfigArgument(const std::string& a) {
+  std::string lower = a;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return lower == "/config";
+}
+
+// Trace lines, written as UTF-8 lines as they come, so that a run that crashes keeps them.
+class TTraceFile {
+ public:
+  bool Open(const std::string& path) { return file_.OpenHost(path, platform::OpenAccess::Write, true); }
+  void Write(const std::string& line) {
+    std::string text = Cp932ToUtf8(line) + "\n";
+    file_.Write(text.data(), int64_t(text.size()));
+  }
+
+ private:
+  platform::HostFile file_;
+};
+
+struct TRunResults {
+  bool failed = false;
+};
+
+void SaveScreenshot(const std::string& path, const platform::PictureView& p, TRunResults& r) {
+  std::string png, error;
+  if (p.width == 0) {
+    error = "no picture was presented";
+  } else if (platform::EncodePng(p.pixels, p.pitch, p.width, p.height, png, error) &&
+             !platform::WriteWholeHostFile(path, png)) {
+    error = "cannot write the file";
+  }
+  if (error.empty()) return;
+  platform::WriteStderr("miraplayer: screenshot " + path + ": " + error + "\n");
+  r.failed = true;
+}
+
+void SaveVariables(const std::string& path, const TFormView& view, TRunResults& r) {
+  std::string text = view.Vars() ? DumpVariables(*view.Vars()) : std::string();
+  if (platform::WriteWholeHostFile(path, text)) return;
+  platform::WriteStderr("miraplayer: cannot write " + path + "\n");
+  r.failed = true;
+}
+
+TFormViewSetup CommonSetup(const TShellOptions& options, const std::vector<std::string>& args, TTraceFile* trace) {
+  TFormViewSetup setup;
+  setup.args = args;
+  for (const std::string& root : options.cdrom) setup.cdrom.push_back(platform::AbsoluteHostPath(root));
+  setup.program_folder = platform::ProgramFolder();
+  platform::IniFile ini;
+  if (ini.Load(setup.program_folder + "game.ini")) ApplyGameIni(ini, setup.sound);
+  if (trace) setup.trace = [trace](const std::string& line) { trace->Write(line); };
+  return setup;
+}
+
+int RunHeadless(const TShellOptions& options, const std::vector<std::string>& args,
+                std::vector<TInputEvent> events, TTraceFile* trace) {
+  platform::SetHeadlessAnswer(options.answer);
+  TFormViewSetup setup = CommonSetup(options, args, trace);
+  setup.random_seed = 0;  // the same run every time
+  setup.stop_on_frame_error = true;
+
+  platform::HeadlessDisplay display;
+  platform::FixedStepClock clock(uint32_t(options.frame_ms));
+  TRunResults results;
+  bool game_error = false;
+  {
+    TFormView view(VrFileManager(), display, clock);
+    view.Create(setup);
+    TInputPlayer input(std::move(events));
+    for (int64_t frame = 1; options.frames < 0 || frame <= options.frames; ++frame) {
+      if (view.Terminated()) break;
+      if (view.Scene()) input.Deliver(frame, *view.Scene());
+      if (!view.Idle()) break;
+    }
+    if (!options.dump_vars.empty()) SaveVariables(options.dump_vars, view, results);
+    if (!options.screenshot.empty()) SaveScreenshot(options.screenshot, display.Picture(), results);
+    game_error = view.EndedOnError();
+  }
+  return game_error || results.failed ? kExitError : 0;
+}
+
+#ifdef MIRA_HAVE_SDL
+// The window's input goes to the scene: presses only while the player is in the foreground,
+// releases always, so that no key or button stays held.
+platform::WindowEvents RouteInput(TFormView& view, bool& active) {
+  platform::WindowEvents ev;
+  auto scene = [&view] { return view.Scene(); };
+  ev.mouse_move = [scene](int32_t x, int32_t y) {
+    if (scene()) scene()->MouseMove(x, y);
+  };
+  ev.mouse_down = [scene, &active](bool left) {
+    if (scene() && active) scene()->MouseDown(left);
+  };
+  ev.mouse_up = [scene](bool left) {
+    if (scene()) scene()->MouseUp(left);
+  };
+  ev.wheel = [scene, &active](bool down) {
+    if (scene() && active) scene()->Wheel(down);
+  };
+  ev.key_down = [scene, &active](int32_t vk) {
+    if (scene() && active) scene()->KeyDown(vk);
+  };
+  ev.key_up = [scene](int32_t vk) {
+    if (scene()) scene()->KeyUp(vk);
+  };
+  ev.activate = [&view, &active](bool on) {
+    active = on;
+    if (!view.Scene()) return;
+    if (on) {
+      view.Reactivate();
+    } else {
+      view.Scene()->Deactivate();
+    }
+  };
+  return ev;
+}
+
+int RunWindowed(const TShellOptions& options, const std::vector<std::string>& args,
+                std::vector<TInputEvent> events, TTraceFile* trace) {
+  platform::SdlDisplay display;
+  std::string why;
+  if (!display.Init(why)) {
+    platform::WriteStderr("miraplayer: no display to open a window on (" + why + "); run it with --headless\n");
+    return kExitError;
+  }
+  display.SetCapture(!options.screenshot.empty());
+  display.SetPresentation(options.scale, options.scale_fit, options.fullscreen);
+  TFormViewSetup setup = CommonSetup(options, args, trace);
+  setup.random_seed = platform::MillisecondsSinceMidnightUtc();
+  platform::SystemFrameClock clock;
+  TRunResults results;
+  {
+    TFormView view(VrFileManager(), display, clock);
+    view.Create(setup);
+    bool active = true;
+    platform::WindowEvents routes = RouteInput(view, active);
+    TInputPlayer input(std::move(events));
+    for (int64_t frame = 1; !view.Terminated() && (options.frames < 0 || frame <= options.frames);) {
+      if (!display.PumpEvents(routes)) break;  // the user closed the window
+      if (!active) {
+        display.WaitForEvent(100);
+        continue;
+      }
+      if (view.Scene()) input.Deliver(frame, *view.Scene());
+      if (!view.Idle()) break;
+      ++frame;
+    }
+    if (!options.dump_vars.empty()) SaveVariables(options.dump_vars, view, results);
+    if (!options.screenshot.empty()) SaveScreenshot(options.screenshot, display.Captured(), results);
+  }
+  // The windowed program ends with 0 however the game ended, as it always has.
+  return results.failed ? kExitError : 0;
+}
+#endif
+
+}  // namespace
+
+int RunPlayer(int argc, char** argv) {
+  std::vector<std::string> argv_list(argv + 1, argv + argc);
+  TShellOptions options;
+  std::string error;
+  if (!ParseShellOptions(argv_list, options, error)) return UsageError(error);
+  if (options.help) {
+    platform::WriteStdout(ShellHelpText());
+    return 0;
+  }
+  if (options.version) {
+    platform::WriteStdout(ShellVersionText());
+    return 0;
+  }
+#ifndef MIRA_HAVE_SDL
+  if (!options.headless) return UsageError("this build has no window (SDL2 was not found): run it with --headless");
+#endif
+
+  // The game folder names the lock; "/config" stands for itself, so that one settings dialog runs
+  // at a time beside any game.
+  bool config = !options.args.empty() && IsConfigArgument(options.args[0]);
+  std::vector<std::string> args;
+  for (const std::string& a : options.args) args.push_back(config ? a : platform::AbsoluteHostPath(a));
+  std::string folder = args.empty() ? platform::ProgramFolder() : args[0];
+  bool program_file = !args.empty() && !config && platform::FileExists(folder);
+  if (program_file) folder = folder.substr(0, folder.rfind('/') + 1);  // its folder is the game's
+
+  // The input script is checked before anything runs.
+  std::vector<TInputEvent> events;
+  if (!options.input.empty()) {
+    std::string text;
+    if (!platform::ReadWholeHostFile(options.input, text, kMaxInputScript))
+      return UsageError("cannot read the input script " + options.input);
+    if (!ParseInputScript(text, events, error)) return UsageError(options.input + ": " + error);
+  }
+  platform::InstanceLock lock;
+  if (!lock.Acquire(InstanceLockName(folder))) return 0;  // another player serves this game: end silently
+  if (!args.empty() && !config && !program_file && !platform::IsHostDirectory(folder))
+    return UsageError("no game folder or program file " + options.args[0]);
+  // Opened only now: a second player must not empty the trace of the one that runs.
+  TTraceFile trace;
+  if (!options.trace.empty() && !trace.Open(options.trace)) return UsageError("cannot write " + options.trace);
+  if (config) {
+    platform::WriteStderr("miraplayer: the settings dialog is not available in this build\n");
+    return kExitError;
+  }
+  TTraceFile* trace_file = options.trace.empty() ? nullptr : &trace;
+#ifdef MIRA_HAVE_SDL
+  if (!options.headless) return RunWindowed(options, args, std::move(events), trace_file);
+#endif
+  return RunHeadless(options, args, std::move(events), trace_file);
+}
+
+}  // namespace mira

@@ -1,0 +1,111 @@
+#include "player_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "game_builder.h"
+#include "miravf_commands.h"
+
+namespace mira::test {
+
+namespace {
+
+// Each child writes its own output files, so that players running side by side keep theirs.
+pid_t Spawn(const TempDir& work, std::vector<std::string> all, const std::vector<std::string>& env,
+            std::string& err) {
+  static int serial = 0;
+  std::string tag = std::to_string(++serial);
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::string out = work / ("player" + tag + ".out");
+  err = "player" + tag + ".err";
+  std::string err_path = work / err;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int e = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || e < 0) ::_exit(127);
+    ::dup2(o, 1);
+    ::dup2(e, 2);
+    for (const std::string& setting : env) ::putenv(const_cast<char*>(setting.c_str()));
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+std::vector<std::string> PlayerArgs(const std::vector<std::string>& args) {
+  std::vector<std::string> all{MIRAPLAYER_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  return all;
+}
+
+}  // namespace
+
+PlayerResult RunPlayer(const TempDir& work, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  PlayerResult r;
+  std::string err;
+  pid_t pid = Spawn(work, PlayerArgs(args), env, err);
+  int status = 0;
+  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+  r.err = work.Read(err);
+  return r;
+}
+
+pid_t StartPlayer(const TempDir& work, const std::vector<std::string>& args) {
+  std::string err;
+  return Spawn(work, PlayerArgs(args), {}, err);
+}
+
+pid_t StartProgram(const TempDir& work, const std::vector<std::string>& argv) {
+  std::string err;
+  return Spawn(work, argv, {}, err);
+}
+
+namespace {
+
+// The players' lock files go into a folder of the test program's own (the lock piece puts them in
+// $XDG_RUNTIME_DIR), so that runs leave nothing behind.
+class LockFolderEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { ::setenv("XDG_RUNTIME_DIR", folder_.Path().c_str(), 1); }
+
+ private:
+  TempDir folder_;
+};
+
+const auto* const kLockFolder = ::testing::AddGlobalTestEnvironment(new LockFolderEnvironment);
+
+}  // namespace
+
+void StopPlayer(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+}
+
+std::string BuildTestGame(const TempDir& work, const GameSources& sources, const std::string& out) {
+  std::string src = "src-" + out;
+  for (const auto& [name, text] : sources) work.Write(src + "/" + name, text);
+  build::TGameBuild b;
+  b.source_dir = work / src;
+  b.out_dir = work / ("loose-" + out);
+  b.archive = work / (out + "/game.dat");
+  std::ostringstream log;
+  build::BuildGame(b, log);
+  return work / out;
+}
+
+void RepackTestGame(const TempDir& work, const std::string& out) {
+  vf::PackFolder(work / ("loose-" + out), work / (out + "/game.dat"), 102);
+}
+
+}  // namespace mira::test

@@ -1,0 +1,38 @@
+// Runs the built miraplayer as a child process, and builds small games for it with the game
+// builder.
+#pragma once
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace mira::test {
+
+struct PlayerResult {
+  int exit_code = -1;  // -1: did not exit normally
+  std::string err;     // what it wrote on stderr
+};
+
+// Runs the player with these arguments (and "NAME=VALUE" settings added to its environment) to
+// the end; stdout and stderr are kept in `work`.
+PlayerResult RunPlayer(const TempDir& work, const std::vector<std::string>& args,
+                       const std::vector<std::string>& env = {});
+// Starts the player and returns at once (its pid); StopPlayer ends it.
+pid_t StartPlayer(const TempDir& work, const std::vector<std::string>& args);
+void StopPlayer(pid_t pid);
+// Any program, started the same way (argv[0] is its path).
+pid_t StartProgram(const TempDir& work, const std::vector<std::string>& argv);
+
+// A game written in the builder's text form: file name (relative, e.g. "start.mst") to text.
+using GameSources = std::map<std::string, std::string>;
+// Builds the sources into loose files under work/"loose-<out>" and packs them into
+// work/<out>/game.dat with install.dat beside it, as a game is installed; returns work/<out>.
+// Raises on a build error.
+std::string BuildTestGame(const TempDir& work, const GameSources& sources, const std::string& out = "game");
+// Packs the loose files again after a test changed them.
+void RepackTestGame(const TempDir& work, const std::string& out = "game");
+
+}  // namespace mira::test

@@ -1,0 +1,82 @@
+// The windowed player on a real X display (Xvfb): it opens its window, presents frames, and the
+// picture read back from the window is the one a headless run saves.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "platform/image_codecs.h"
+#include "player_run.h"
+
+namespace mira::test {
+namespace {
+
+const char* const kXvfb = "/usr/bin/Xvfb";
+
+// A private X server for one test, on a display number of its own.
+class VirtualDisplay {
+ public:
+  explicit VirtualDisplay(const TempDir& work) {
+    for (int n = 100 + ::getpid() % 300, tries = 0; tries < 20; ++n, ++tries) {
+      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+        continue;
+      pid_ = StartProgram(work, {kXvfb, ":" + std::to_string(n), "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+      for (int i = 0; i < 250 && !std::filesystem::exists(socket); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (std::filesystem::exists(socket)) name_ = ":" + std::to_string(n);
+      return;
+    }
+  }
+  ~VirtualDisplay() { StopPlayer(pid_); }
+  const std::string& Name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+TEST(WindowRun, PresentsTheSamePictureAsAHeadlessRunAndScalesIt) {
+  if (!std::filesystem::exists(kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
+  TempDir work;
+  std::string game = BuildTestGame(work, {{"mira.mpt", "title \"window\"\nscreen 96, 64\nstart \"start.msb\"\n"},
+                                          {"start.mst", "Wait duration=1\nSetProp \"\", property=PR_COLOR, value=$3060F0\nWait\n"}});
+  VirtualDisplay display(work);
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  // SDL keeps a D-Bus connection for the life of the process and unloads its library before a
+  // sanitizer build's leak check, which then reports it; the headless runs check our own leaks.
+  PlayerResult win = RunPlayer(work, {"--frames", "12", "--screenshot", work / "window.png", game},
+                               {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_EQ(win.exit_code, 0) << win.err;
+  PlayerResult head = RunPlayer(work, {"--headless", "--frames", "12", "--screenshot", work / "headless.png", game});
+  ASSERT_EQ(head.exit_code, 0) << head.err;
+  std::string picture = work.Read("window.png");
+  EXPECT_FALSE(picture.empty());
+  EXPECT_EQ(picture, work.Read("headless.png"));
+
+  // Twice the size: the window shows the game scaled, every pixel of it in the screen's colour.
+  PlayerResult scaled = RunPlayer(work, {"--scale", "2", "--frames", "12", "--screenshot", work / "scaled.png", game},
+                                  {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_EQ(scaled.exit_code, 0) << scaled.err;
+  std::string bytes = work.Read("scaled.png");
+  platform::DecodedImage img;
+  std::string error;
+  ASSERT_TRUE(platform::DecodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), img, error)) << error;
+  ASSERT_EQ(img.width, 192);
+  ASSERT_EQ(img.height, 128);
+  std::vector<uint8_t> expected;
+  for (int i = 0; i < 192 * 128; ++i) expected.insert(expected.end(), {0x30, 0x60, 0xF0});
+  EXPECT_EQ(img.bgr, expected);
+}
+
+TEST(WindowRun, WithoutADisplayItSaysSoAndEnds) {
+  TempDir work;
+  std::string game = BuildTestGame(work, {{"mira.mpt", "screen 96, 64\nstart \"start.msb\"\n"}, {"start.mst", "Wait\n"}});
+  PlayerResult r = RunPlayer(work, {"--frames", "3", game}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace mira::test
