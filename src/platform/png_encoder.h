@@ -12,4 +12,8 @@ namespace mira::platform {
 bool EncodePng(const uint8_t* pixels, ptrdiff_t pitch, int32_t width, int32_t height, std::string& out,
                std::string& error);
 
+// The same with an alpha plane (`alpha_pitch` bytes between its rows), written as RGBA.
+bool EncodePngWithAlpha(const uint8_t* pixels, ptrdiff_t pitch, int32_t width, int32_t height, const uint8_t* alpha,
+                        ptrdiff_t alpha_pitch, std::string& out, std::string& error);
+
 }  // namespace mira::platform

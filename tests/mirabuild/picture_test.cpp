@@ -8,7 +8,9 @@
 #include "build_error.h"
 #include "game_builder.h"
 #include "graphics/rime_image.h"
+#include "picture_decoder.h"
 #include "picture_source.h"
+#include "platform/image_codecs.h"
 #include "support/temp_dir.h"
 
 namespace mira::build {
@@ -105,6 +107,29 @@ TEST(Pictures, BlocksRepeatWithinAndAcrossFramesAndLayersCompose) {
       expect = expect << 8 | uint32_t(((255 - m) * a[4 + size_t(ch)] + m * b[4 + size_t(ch)]) >> 8);
     EXPECT_EQ(pic.PixelToRGB(pic.Pixel(1, 0)), expect) << f;
   }
+}
+
+TEST(Pictures, DecodeWritesEveryFrameWithItsMaskAsAlpha) {
+  Pictures p;
+  std::string rim = p.Build("blocks 4, 4\nshuffle\nframe\nlayer \"b.png\"\nframe\nlayer \"a.png\"\n", 99);
+  p.dir.Write("pic.rim", rim);
+  std::vector<std::string> files = DecodePicture(p.dir / "pic.rim", p.dir / "out", 99);
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0], p.dir / "out/pic_0.png");
+  for (int f = 0; f < 2; ++f) {
+    std::string png = ReadHostFile(files[size_t(f)]);
+    platform::DecodedImage img;
+    std::string error;
+    ASSERT_TRUE(platform::DecodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size(), img, error)) << error;
+    const std::vector<uint8_t> src = f == 0 ? Pattern(13, 9, 100, true) : Pattern(13, 9, 0, false);
+    ASSERT_EQ(img.width, 13);
+    for (size_t i = 0; i < 13 * 9; ++i) {
+      EXPECT_EQ(img.bgr[i * 3 + 2], src[i * 4]) << f << " " << i;
+      ASSERT_EQ(img.alpha.size(), size_t(13 * 9));  // both sources carry alpha (a.png's is all 255)
+      EXPECT_EQ(img.alpha[i], src[i * 4 + 3]) << f << " " << i;
+    }
+  }
+  EXPECT_THROW(DecodePicture(p.dir / "p.rimt", p.dir / "out", 0), EBuildError);
 }
 
 TEST(Pictures, MistakesNameTheLine) {

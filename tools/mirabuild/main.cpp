@@ -9,6 +9,7 @@
 #include "common/error.h"
 #include "dump.h"
 #include "game_builder.h"
+#include "picture_decoder.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ int Usage() {
       "       mirabuild page SOURCE.mst OUT.msb\n"
       "       mirabuild project mira.mpt OUT.mpb\n"
       "       mirabuild picture SOURCE.rimt OUT.rim [--key N]\n"
+      "       mirabuild decode FILE.rim [OUTDIR] [--key N]\n"
       "       mirabuild dump FILE [--json] [--no-ops]\n"
       "       mirabuild dump GAME_DIR|ARCHIVE ENTRY [--json] [--no-ops]\n",
       stderr);
@@ -46,6 +48,19 @@ int Run(std::vector<std::string> a) {
   }
   if (cmd == "page" && a.size() == 2) return BuildPageFile(a[0], a[1]), 0;
   if (cmd == "project" && a.size() == 2) return BuildProjectFile(a[0], a[1]), 0;
+  if (cmd == "decode") {
+    uint32_t key = 0;
+    std::vector<std::string> plain;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (a[i] == "--key" && i + 1 < a.size()) key = uint32_t(std::stoul(a[++i], nullptr, 0));
+      else if (a[i].rfind("--", 0) == 0) return Usage();
+      else plain.push_back(a[i]);
+    }
+    if (plain.empty() || plain.size() > 2) return Usage();
+    for (const std::string& path : DecodePicture(plain[0], plain.size() == 2 ? plain[1] : ".", key))
+      std::cout << path << "\n";
+    return 0;
+  }
   if (cmd == "picture" && (a.size() == 2 || (a.size() == 4 && a[2] == "--key")))
     return BuildPictureFile(a[0], a[1], a.size() == 4 ? uint32_t(std::stoul(a[3], nullptr, 0)) : 0), 0;
   if (cmd == "dump") {
