@@ -20,11 +20,9 @@
 #include "script/call_man.h"
 #include "script/call_values.h"
 #include "script/page.h"
-#include "support/temp_dir.h"
+#include "support/page_game.h"
 
 namespace mira::test {
-
-using Pages = std::map<std::string, std::string>;
 
 // A control of the tests' own, made for GaugeNew (whose real class comes later). It keeps the
 // properties that only concrete components give a meaning as plain values, preset to values
@@ -98,44 +96,13 @@ class TProbe : public TMiraControl {
   int replays = 0;
 };
 
-class Game {
+class Game : public PageGame {
  public:
-  explicit Game(const Pages& pages) {
+  explicit Game(const Pages& pages) : PageGame(pages) {
     TMiraBaseList::RegisterKind(LT_GAUGE, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TProbe>(); });
-    files.SetFolder(dir.Path());
-    sys.SetFiles(files);
-    std::vector<build::TBuiltPage> built;
-    for (const auto& [name, text] : pages) built.push_back(build::BuildPage(text, name, name));
-    std::vector<build::TBuiltPage*> all;
-    for (auto& b : built) all.push_back(&b);
-    build::ResolveLabels(all);
-    for (auto& b : built) dir.Write(b.page->FileName(), build::PageBytes(*b.page));
-    TRunHooks hooks;
-    hooks.terminate = [this] { terminated = true; };
-    hooks.terminated = [this] { return terminated; };
-    hooks.clock = [this] { return clock; };
-    hooks.frame_time = [this] { return frame_ms; };
-    calls = std::make_unique<TCallMan>(files, vars, sys, &scene, hooks);
-    RegisterCallValues(vars, *calls);
+    update_scene = true;
   }
 
-  void Start() { calls->StartPage("start.msb"); }
-  // Frames as the frame loop runs them: the script, then the scene's update.
-  void Frames(int n) {
-    for (int i = 0; i < n && !terminated; ++i) {
-      calls->RunFrame();
-      scene.Update(frame_ms);
-      clock += uint32_t(frame_ms);
-    }
-  }
-  int32_t Int(const std::string& name) const {
-    TParamCollectionItem* v = vars.Find(name);
-    return v ? v->Value()->AsInt() : -999;
-  }
-  std::string Str(const std::string& name) const {
-    TParamCollectionItem* v = vars.Find(name);
-    return v ? v->Value()->AsString() : "<none>";
-  }
   TCommand* Command(int32_t index) { return calls->GetPage("start.msb")->Command(index); }
   TProbe* Probe(const std::string& name) { return dynamic_cast<TProbe*>(scene.FindObject(name)); }
   // A plain named control on parent.
@@ -151,16 +118,6 @@ class Game {
     for (const TMiraControl* c : parent.Children()) out.push_back(c->Name());
     return out;
   }
-
-  TempDir dir;
-  TVrFileManager files;
-  TParamCollection vars;
-  TSysFuncMan sys{vars};
-  TMiraBaseList scene{64, 48};
-  std::unique_ptr<TCallMan> calls;
-  bool terminated = false;
-  uint32_t clock = 0;
-  int32_t frame_ms = 16;
 };
 
 }  // namespace mira::test
