@@ -24,10 +24,16 @@ bool TProject::Create(const TProjectStartup& startup) {
   settings_.quit_text = "終了します";
   pending_load = pending_save = -1;
 
-  if (startup.restore_status) {
+  {
     TVrFileCollection save;
-    save.Open(files_.Folder() + "save.dat");
-    if (save.FindEntry("STATUSSAVEDATA")) startup.restore_status(save);
+    captions_.Clear();
+    try {
+      save.Open(files_.Folder() + "save.dat");  // a missing file gives an empty collection
+      captions_.ReadFrom(save);
+    } catch (const EMiraError&) {
+      // A save file too damaged to list: no captions; the status data cannot be restored either.
+    }
+    if (startup.restore_status && save.FindEntry("STATUSSAVEDATA")) startup.restore_status(save);
   }
 
   if (!startup.config_mode) {

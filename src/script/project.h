@@ -10,6 +10,7 @@
 
 #include "data/encodings.h"
 #include "script/project_file.h"
+#include "script/save_captions.h"
 
 namespace mira {
 
@@ -39,6 +40,8 @@ class TProject {
   int32_t CenterX() const { return settings_.screen_width / 2; }
   int32_t CenterY() const { return settings_.screen_height / 2; }
   const std::vector<TFolderDisc>& FolderDiscs() const { return settings_.folder_discs; }
+  // The captions of the saved game slots (read from save.dat at creation).
+  TSaveCaptions& Captions() { return captions_; }
 
   int32_t pending_load = -1;
   int32_t pending_save = -1;
@@ -50,6 +53,7 @@ class TProject {
   TVrFileManager& files_;
   TParamCollection& vars_;
   TProjectFile settings_;
+  TSaveCaptions captions_;
   bool terminated_ = true;
 };
 

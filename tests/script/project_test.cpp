@@ -10,6 +10,8 @@
 #include "expr/param_collection.h"
 #include "platform/message_box.h"
 #include "script/page_encoder.h"
+#include "expr/mira_parser.h"
+#include "expr/sys_func_man.h"
 #include "script/project.h"
 #include "support/temp_dir.h"
 
@@ -215,6 +217,61 @@ TEST(Project, StatusDataIsRestoredBeforeInitialVariables) {
     EXPECT_EQ(restored, with_status ? "found" : "");
     EXPECT_EQ(g.vars.Find("n")->Value()->AsInt(), with_status ? 99 : 3);
   }
+}
+
+TEST(Project, SaveCaptionsAreReadAndListed) {
+  Game g;
+  g.dir.Write("mira.mpb", ProjectBytes().Build());
+  g.dir.Write("start.msb", "");
+  auto entry = [](int32_t version, const std::string& caption) {
+    return Bytes().I32(version).Str(caption).Str("page.msb").I32(3).str() + "scene and the rest";
+  };
+  g.dir.Write("save.dat", test::BuildArchive(102, {{"GAMESAVEDATA3", entry(128, "three")},
+                                                   {"GAMESAVEDATA10", entry(107, "\x8F\x49\x82\xED\x82\xE8")},
+                                                   {"GAMESAVEDATAx", entry(128, "not a slot")},
+                                                   {"GAMESAVEDATA4", std::string("\x80\0\0\0\xFF\xFF\xFF\x7F")},
+                                                   {"STATUSSAVEDATA", "Status103"}}));
+  ASSERT_TRUE(g.Start());
+  TSaveCaptions& captions = g.project.Captions();
+  ASSERT_EQ(captions.Items().size(), 2u);  // the entry with a damaged caption is left out
+  EXPECT_EQ(captions.Get(3), "three");
+  EXPECT_EQ(captions.Get(4), "");
+  captions.Set(3, "later");
+  captions.Set(7, "new");
+  EXPECT_EQ(captions.Items().size(), 3u);
+
+  TSysFuncMan sys(g.vars);
+  RegisterSaveCaptionFuncs(sys, captions);
+  auto slot = std::make_unique<TParamInt>();
+  slot->SetInt(3);
+  TOperandList args;
+  args.push_back(std::move(slot));
+  TParamStr text;
+  sys.Call(text, 27, args);
+  EXPECT_EQ(text.AsString(), "later");
+
+  g.vars.NewVariable("caps", PT_STR);
+  g.vars.NewVariable("slots", PT_INT);
+  auto ref = [](const char* name) {
+    auto v = std::make_unique<TParamVar>();
+    v->SetVarName(name);
+    return v;
+  };
+  // As a script calls it: the variables are bound by the evaluation.
+  TMiraParser call;
+  TOpeData& op = call.Add(OP_FUNC, "____1", 134);
+  op.operands.push_back(ref("caps"));
+  op.operands.push_back(ref("slots"));
+  call.Add(OP_ASSIGN, "____arg").operands.push_back(ref("____1"));
+  call.Prepare();
+  call.Evaluate(sys);
+  ASSERT_NE(call.Result(), nullptr) << call.LastError();
+  EXPECT_EQ(call.Result()->AsInt(), 3);
+  TCustomParam* caps = g.vars.Find("caps")->Value();
+  ASSERT_EQ(caps->Count(), 3);
+  EXPECT_EQ(caps->GetStrAt(0), "later");
+  EXPECT_EQ(caps->GetStrAt(2), "new");
+  EXPECT_EQ(g.vars.Find("slots")->Value()->GetIntAt(1), 10);
 }
 
 }  // namespace
