@@ -338,6 +338,24 @@ void TCallMan::RunFrame() {
   }
 }
 
+void TCallMan::ResumeAt(const std::string& page_name, int32_t index) {
+  TPage* page = GetPage(page_name);
+  if (!page) return;
+  if (page_) {
+    auto frame = std::make_unique<TStackFrame>();
+    frame->page_name = page_->FileName();
+    frame->return_index = pc_;
+    frame->started = started_;
+    frame->continue_flag = continue_flag_;
+    frame->args = args_;
+    frame->event_object = event_object_;
+    PushFrame(std::move(frame));
+  }
+  page_ = page;
+  pc_ = index > 0 ? index : 0;
+  started_ = 0;
+}
+
 void TCallMan::PCReset(const std::string& page_name, int32_t target, bool full) {
   vars_.DeleteDepth(vars_.Depth());
   if (full) {

@@ -96,6 +96,9 @@ class TCallMan {
   // Call: pushes the caller's frame and switches to the called page.
   void CallPage(TPage* called, int32_t target, const std::string& result_var, std::vector<std::string> args,
                 int32_t return_index);
+  // After a game load: a frame that returns to the current position is pushed (when there is a
+  // current page), then the page runs from `index` (0 when not above 0). Raises the page's error.
+  void ResumeAt(const std::string& page, int32_t index);
   // PCReset and Reset.
   void PCReset(const std::string& page, int32_t target, bool full);
   void Reset(const std::string& page, int32_t target);

@@ -1,0 +1,200 @@
+#include "components/message_history.h"
+
+#include "common/cp932.h"
+#include "common/error.h"
+#include "data/encodings.h"
+
+namespace mira {
+
+namespace {
+
+[[noreturn]] void Damaged() { throw EDataError("履歴データが壊れています"); }
+
+int32_t Int(TStream& s) {
+  if (s.Remaining() < 4) Damaged();
+  return StreamReadInt(s);
+}
+
+std::string Str(TStream& s) {
+  int32_t n = Int(s);
+  if (n > s.Remaining()) Damaged();
+  std::string v(size_t(n > 0 ? n : 0), '\0');
+  s.Read(v.data(), int64_t(v.size()));
+  return v;
+}
+
+// A count of records that take at least min_bytes each.
+int32_t RecordCount(TStream& s, int64_t min_bytes) {
+  int32_t n = Int(s);
+  if (n < 0 || n > s.Remaining() / min_bytes) Damaged();
+  return n;
+}
+
+}  // namespace
+
+TMiraNewHistory& MessageHistory() {
+  static TMiraNewHistory history;
+  return history;
+}
+
+void TMiraHistData::SaveToStream(TStream& s) const {
+  StreamWriteInt(s, int32_t(items.size()));
+  for (const Item& i : items) {
+    StreamWriteStr(s, i.page_name);
+    StreamWriteInt(s, i.command_index);
+    StreamWriteInt(s, i.first_position);
+    StreamWriteInt(s, i.last_position);
+    StreamWriteInt(s, i.height);
+    StreamWriteStr(s, i.extra_lines);
+  }
+  StreamWriteInt(s, total_height);
+}
+
+void TMiraHistData::LoadFromStream(TStream& s, int32_t version) {
+  items.clear();
+  int32_t n = RecordCount(s, 20);
+  for (int32_t k = 0; k < n; ++k) {
+    Item i;
+    i.page_name = Str(s);
+    i.command_index = Int(s);
+    i.first_position = Int(s);
+    i.last_position = Int(s);
+    i.height = Int(s);
+    if (version > 123) i.extra_lines = Str(s);
+    items.push_back(std::move(i));
+  }
+  total_height = Int(s);
+}
+
+void TMiraNewHistory::SetPending(const std::string& window, const std::string& page_name, const std::string& extra_lines,
+                                 int32_t page_number, int32_t last_position, int32_t first_position,
+                                 int32_t command_index, int32_t window_width, int32_t window_height) {
+  pending_window_ = window;
+  pending_page_ = page_name;
+  pending_extra_lines_ = extra_lines;
+  pending_number_ = page_number;
+  pending_last_ = last_position;
+  pending_first_ = first_position;
+  pending_command_ = command_index;
+  // Without a history format the entry keeps the window's size and the page number.
+  if (format[0] == 0) {
+    pending_width_ = window_width;
+    pending_height_ = window_height;
+  }
+}
+
+void TMiraNewHistory::Flush(const std::string& window) {
+  if (pending_page_.empty() || window != pending_window_) return;
+  if (Simple()) {
+    THistoryOldData e;
+    std::string last;  // the last non-empty earlier name
+    for (auto it = old_entries_.rbegin(); it != old_entries_.rend() && last.empty(); ++it) last = it->page_name;
+    e.page_name = SameText(last, pending_page_) ? std::string() : pending_page_;
+    e.command_index = pending_command_;
+    e.page_number = pending_number_;
+    e.width = pending_width_;
+    e.height = pending_height_;
+    old_entries_.push_back(std::move(e));
+  }
+  TrimToMaxCount();
+  pending_page_.clear();
+}
+
+void TMiraNewHistory::TrimToMaxCount() {
+  if (max_count <= 0) return;
+  if (Simple()) {
+    while (int32_t(old_entries_.size()) > max_count) {
+      // The entry that follows the removed one takes over its name when it relied on it.
+      if (old_entries_.size() > 1 && old_entries_[1].page_name.empty()) old_entries_[1].page_name = old_entries_[0].page_name;
+      old_entries_.erase(old_entries_.begin());
+    }
+  } else {
+    while (int32_t(entries_.size()) > max_count) entries_.erase(entries_.begin());
+  }
+}
+
+int32_t TMiraNewHistory::Count() const { return Simple() ? int32_t(old_entries_.size()) : int32_t(entries_.size()); }
+
+int32_t TMiraNewHistory::TotalCount() const {
+  if (Simple()) return int32_t(old_entries_.size());
+  int64_t sum = 0;
+  for (const TMiraHistData& e : entries_) sum += e.total_height;
+  return int32_t(std::min<int64_t>(sum, INT32_MAX));
+}
+
+void TMiraNewHistory::Clear() {
+  old_entries_.clear();
+  entries_.clear();
+  pending_page_.clear();
+}
+
+void TMiraNewHistory::SaveToStream(TStream& s) const {
+  StreamWriteInt(s, int32_t(old_entries_.size()));
+  for (const THistoryOldData& e : old_entries_) {
+    StreamWriteStr(s, e.page_name);
+    StreamWriteInt(s, e.command_index);
+    StreamWriteInt(s, e.page_number);
+    StreamWriteInt(s, e.width);
+    StreamWriteInt(s, e.height);
+  }
+  StreamWriteStr(s, pending_page_);
+  StreamWriteInt(s, pending_command_);
+  StreamWriteInt(s, pending_number_);
+  StreamWriteInt(s, pending_width_);
+  StreamWriteInt(s, pending_height_);
+  StreamWriteStr(s, pending_window_);
+  StreamWriteInt(s, max_count);
+  for (int32_t v : format) StreamWriteInt(s, v);
+  StreamWriteInt(s, pending_first_);
+  StreamWriteInt(s, pending_last_);
+  StreamWriteInt(s, int32_t(entries_.size()));
+  for (const TMiraHistData& e : entries_) e.SaveToStream(s);
+  StreamWriteStr(s, pending_extra_lines_);
+}
+
+void TMiraNewHistory::LoadFromStream(TStream& s, int32_t version) {
+  Clear();
+  try {
+    if (version < 113) Str(s);  // a field of old saves that nothing uses
+    int32_t n = RecordCount(s, 20);
+    old_entries_.resize(size_t(n));
+    if (version > 112) {
+      for (THistoryOldData& e : old_entries_) {
+        e.page_name = Str(s);
+        e.command_index = Int(s);
+        e.page_number = Int(s);
+        e.width = Int(s);
+        e.height = Int(s);
+      }
+    } else {  // names first, then the indices, the page numbers and the sizes
+      for (THistoryOldData& e : old_entries_) e.page_name = Str(s);
+      for (THistoryOldData& e : old_entries_) e.command_index = Int(s);
+      for (THistoryOldData& e : old_entries_) e.page_number = Int(s);
+      for (THistoryOldData& e : old_entries_) {
+        e.width = Int(s);
+        e.height = Int(s);
+      }
+    }
+    pending_page_ = Str(s);
+    pending_command_ = Int(s);
+    pending_number_ = Int(s);
+    pending_width_ = Int(s);
+    pending_height_ = Int(s);
+    pending_window_ = Str(s);
+    if (version > 112) {
+      max_count = Int(s);
+      for (int32_t& v : format) v = Int(s);
+      pending_first_ = Int(s);
+      pending_last_ = Int(s);
+      int32_t m = RecordCount(s, 8);
+      entries_.resize(size_t(m));
+      for (TMiraHistData& e : entries_) e.LoadFromStream(s, version);
+    }
+    if (version > 123) pending_extra_lines_ = Str(s);
+  } catch (...) {
+    Clear();
+    throw;
+  }
+}
+
+}  // namespace mira
