@@ -35,8 +35,20 @@ void TMiraImage::CopyPicture(bool resize) {
   }
 }
 
+void TMiraImage::SetPicture(TCustomDIBX& picture) {
+  source_.clear();
+  captured_ = true;
+  TDIBX& own = OwnSurface();
+  own.SetSize(picture.Width(), picture.Height(), picture.BitCount());
+  own.Assign(&picture);
+  OwnMask().reset();
+  StoreSize(picture.Width(), picture.Height());
+  Invalidate();
+}
+
 void TMiraImage::SetSource(const std::string& s) {
   if (s == source_) return;
+  captured_ = false;
   source_ = s;
   Invalidate();
   CopyPicture(true);

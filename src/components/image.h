@@ -13,6 +13,8 @@ class TMiraImage : public TMiraCustomImage {
 
   const std::string& Source() const { return source_; }
   void SetSource(const std::string& s);
+  // Holds a copy of a picture that is no file's (the screen captured before a transition).
+  void SetPicture(TCustomDIBX& picture);
   int32_t Brightness() const { return brightness_; }
   // Held to 0..255; 255 shows the picture unchanged.
   void SetBrightness(int32_t b);
@@ -25,13 +27,14 @@ class TMiraImage : public TMiraCustomImage {
   void LoadFromStream(TStream& s, int32_t version) override;
 
  protected:
-  bool HasSource() const override { return !source_.empty(); }
+  bool HasSource() const override { return !source_.empty() || captured_; }
 
  private:
   // Copies frame 0 of the source into the own surface (and mask); with resize the size follows.
   void CopyPicture(bool resize);
 
   std::string source_;
+  bool captured_ = false;
   int32_t brightness_ = 255;
 };
 

@@ -12,6 +12,7 @@
 namespace mira {
 
 class TCallMan;
+class TMiraBaseList;
 class TPage;
 
 class TCommand {

@@ -460,6 +460,7 @@ class TComFlip : public TCommand {
   TExpr clear_old, param1, param2, text_param, block_events;
 
  private:
+  void CaptureScreen(TMiraBaseList& scene);
   void MoveSelected(TCallMan& calls, int32_t mode, const std::vector<std::string>& lines);
   void Finish(TCallMan& calls);
   int32_t phase_ = 0;  // 0 begun, 1 first frame shown, 2 running, 3 no transition

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/encodings.h"
+#include "components/image.h"
 #include "scene/mira_base.h"
 #include "scene/mira_base_list.h"
 #include "script/commands.h"
@@ -57,10 +58,26 @@ void TComFlip::Begin(TCallMan& calls) {
   TMiraBaseList* scene = calls.Scene();
   if (!scene) return;
   if (has_mode) {
-    if (!timed) phase_ = 3;
+    if (!timed)
+      phase_ = 3;
+    else
+      CaptureScreen(*scene);
     MoveSelected(calls, mode, lines);
   }
   if (phase_ != 3) scene->SetActiveScreen(scene->ActiveIndex(), kind_, true);
+}
+
+// The picture the active screen shows now, as an image on top of it, so that the screen keeps
+// showing it while the components move for the transition.
+void TComFlip::CaptureScreen(TMiraBaseList& scene) {
+  TMiraBase* screen = scene.ActiveScreen();
+  TCustomDIBX* picture = screen ? screen->GetDrawSurface() : nullptr;
+  if (!picture || picture->IsEmpty()) return;
+  auto* capture = scene.New<TMiraImage>();
+  capture->StoreName(kCaptureName);
+  capture->SetPicture(*picture);
+  capture->SetParent(screen);
+  capture->SetVisible(true);
 }
 
 // Mode 1 moves the listed components, mode 0 every component no list names; the flip's own

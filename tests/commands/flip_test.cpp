@@ -50,6 +50,25 @@ TEST(Flip, SelectionModesMoveComponentsToTheNewScreen) {
   }
 }
 
+TEST(Flip, ATimedSelectionCapturesTheScreenUntilTheFlipEnds) {
+  Game g(Pages{{"start.msb", "Flip select_mode=1, names=[\"a\"], duration=100\nCalc done = 1\n"}});
+  g.vars.NewVariable("done", PT_INT);
+  FlipScene s(g);
+  g.Start();
+  g.calls->RunFrame();  // the flip has begun: the screen's picture stands in front
+  TMiraObject* capture = g.scene.FindObject(std::string(2, '\x01'));
+  ASSERT_NE(capture, nullptr);
+  auto* image = dynamic_cast<TMiraControl*>(capture);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->GetParent(), g.scene.Screen(0));
+  EXPECT_EQ(image->Width(), 64);
+  EXPECT_EQ(image->Height(), 48);
+  EXPECT_TRUE(image->GetVisible());
+  g.Frames(3);
+  EXPECT_EQ(g.Int("done"), 1);
+  EXPECT_EQ(g.scene.FindObject(std::string(2, '\x01')), nullptr);  // gone with the flip
+}
+
 TEST(Flip, ClearOldEmptiesTheScreenLeftButKeepsCabinets) {
   Game g(Pages{{"start.msb", R"(
 Flip select_mode=1, names=["a"], clear_old=true
