@@ -20,9 +20,15 @@ void TCustomDIBX::FillRect(const TRect& R, uint32_t Pixel) {
   LockedRows d(this);
   if (!d) return;
   const int n = r.Width();
+  const int bits = BitCount();
+  if (bits == 32) {  // the common case: the kernel is looked up once per rectangle, not per row
+    const auto fill = ActiveKernels().fill;
+    for (int y = r.Top; y < r.Bottom; ++y) fill(d.Px32(r.Left, y), n, Pixel);
+    return;
+  }
   for (int y = r.Top; y < r.Bottom; ++y) {
     uint8_t* row = d.Row(y);
-    switch (BitCount()) {
+    switch (bits) {
       case 32:
         ActiveKernels().fill(d.Px32(r.Left, y), n, Pixel);
         break;

@@ -54,6 +54,8 @@ TCustomDIBX* TMiraBase::GetDrawSurface() {
 bool TMiraBase::IsShownOnActiveBase() { return Owner() && Owner()->ActiveScreen() == this; }
 
 void TMiraBase::AddDirtyRect(const TRect& r) {
+  // A control that repaints itself without going through Invalidate is changing too.
+  if (Owner()) Owner()->GeometryChanged();
   const TRect c = Intersect(r, Rect(0, 0, Width(), Height()));
   if (!c.Empty()) DirtyRects.Add(c);
 }
@@ -64,8 +66,10 @@ void TMiraBase::Draw() {
   if (!surface || surface->IsEmpty()) return;
   const std::vector<TRect> rects = DirtyRects.Rects();
   if (rects.empty()) return;
-  // Nothing moves while the screen repaints, so where each child paints is taken once.
-  const std::vector<TRect> child_bounds = ChildPaintBounds();
+  // Nothing moves while the screen repaints, so where each child paints is taken once, and
+  // every control's screen position is worked out once.
+  TMiraBaseList::TDrawPass pass(Owner());
+  child_areas_.Build(ChildPaintBounds(), GetBoundsRect());
   for (const TRect& r : rects) {
     surface->ResetClipRect();
     surface->SetClipRect(r);
@@ -75,7 +79,7 @@ void TMiraBase::Draw() {
                                                        ClipRect().Height()));
       surface->FillRect(area, uint32_t(surface->ColorToPixel(Color())));
     }
-    DrawChildren(&child_bounds);
+    DrawChildren(&child_areas_);
   }
   surface->ResetClipRect();
 }

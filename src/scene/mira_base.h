@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/dibx.h"
+#include "scene/child_areas.h"
 #include "scene/mira_control.h"
 
 namespace mira {
@@ -63,6 +64,9 @@ class TMiraBase : public TMiraControl {
 
  protected:
   bool IsScreenObject() const override { return true; }
+
+ private:
+  TChildAreas child_areas_;  // rebuilt by every Draw; kept for its storage
 };
 
 }  // namespace mira

@@ -161,6 +161,7 @@ void TMiraBaseList::RecreateSurfaces() {
     s->SpareSurface.Release();
     s->ResizeSurfaces(width_, height_, bit_count_);
   }
+  if (OnRecreateSurfaces) OnRecreateSurfaces();
   for (TMiraObject* o : std::vector<TMiraObject*>(objects_)) o->RecreateSurfaces();
 }
 
@@ -234,6 +235,7 @@ void TMiraBaseList::SetSoundEnabled(bool on) {
 void TMiraBaseList::SetDither(bool on) {
   if (on == dither_) return;
   dither_ = on;
+  if (OnDitherChanged) OnDitherChanged(on);
   Screen(0)->AddFullDirtyRect();
   Screen(1)->AddFullDirtyRect();
 }

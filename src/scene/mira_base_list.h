@@ -132,12 +132,40 @@ class TMiraBaseList : public TMiraComponent {
   std::function<void(bool)> OnSoundEnabled;
   bool GetDither() const { return dither_; }
   void SetDither(bool on);
+  // The picture cache lives below the scene: it hears of a dithering change, and rebuilds its
+  // frames when the surfaces are recreated, before the controls take their frames again.
+  std::function<void(bool)> OnDitherChanged;
+  std::function<void()> OnRecreateSurfaces;
 
   // The default cursor file ("@Cursor"), kept by the variable store.
   void SetDefaultCursorSource(const std::string* file) { default_cursor_ = file; }
   // Installs a cursor: a file name of the game's data, or empty for the arrow. The main window
   // loads the file; one that cannot be loaded leaves the default shape.
   std::function<void(const std::string&)> OnCursorChange;
+
+  // While a screen repaints, every control keeps its screen position after working it out once
+  // (DrawPass is the stamp those memos carry; 0 outside drawing). Anything that may move a
+  // control meanwhile calls GeometryChanged, which starts a new stamp so that no memo is reused.
+  uint64_t DrawPass() const { return draw_pass_; }
+  void GeometryChanged() {
+    if (draw_pass_) draw_pass_ = ++pass_counter_;
+  }
+  // Opens a drawing stamp for the lifetime of the object.
+  class TDrawPass {
+   public:
+    explicit TDrawPass(TMiraBaseList* scene) : scene_(scene) {
+      if (scene_) outer_ = scene_->draw_pass_, scene_->draw_pass_ = ++scene_->pass_counter_;
+    }
+    ~TDrawPass() {
+      if (scene_) scene_->draw_pass_ = outer_ ? ++scene_->pass_counter_ : 0;
+    }
+    TDrawPass(const TDrawPass&) = delete;
+    TDrawPass& operator=(const TDrawPass&) = delete;
+
+   private:
+    TMiraBaseList* scene_;
+    uint64_t outer_ = 0;
+  };
 
   TTimerList EventQueue;
   // True while the scene frees everything at its end: nothing is repainted then.
@@ -193,6 +221,7 @@ class TMiraBaseList : public TMiraComponent {
   bool key_down_flag_ = false, key_up_flag_ = false, key_repeat_flag_ = false;
   const std::string* default_cursor_ = nullptr;
   bool destroying_ = false;
+  uint64_t draw_pass_ = 0, pass_counter_ = 0;
 };
 
 }  // namespace mira

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "graphics/dibx.h"
+#include "scene/child_areas.h"
 #include "scene/mira_base.h"
 #include "scene/mira_base_list.h"
 #include "scene/pattern_surfaces.h"
@@ -16,10 +17,6 @@ namespace {
 int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
-
-TRect BoundsRect(int32_t x, int32_t y, int32_t width, int32_t height) {
-  return Rect(x, y, Clamp32(int64_t(x) + width), Clamp32(int64_t(y) + height));
-}
 
 TMiraControl::~TMiraControl() {
   // The area the control covered must be repainted without it.
@@ -109,6 +106,7 @@ void TMiraControl::SetParent(TMiraControl* parent) {
     if (old->GetCompoType() == LT_CABINET) CabinetDetached();
   }
   parent_ = parent;
+  GeometryChanged();
   if (parent) {
     parent->AddChild(this);
     parent->SortChildren();
@@ -151,6 +149,7 @@ void TMiraControl::SetVisible(bool visible) {
 void TMiraControl::AttachMotion(std::unique_ptr<TMiraMotion> motion) {
   DetachMotion();
   motion_ = std::move(motion);
+  GeometryChanged();
 }
 
 void TMiraControl::DetachMotion() {
@@ -158,6 +157,12 @@ void TMiraControl::DetachMotion() {
   motion_offset_x_ = motion_offset_y_ = 0;
   SetMotionPriority(0);
   motion_.reset();
+  GeometryChanged();
+}
+
+void TMiraControl::SetMotionOffset(int32_t x, int32_t y) {
+  motion_offset_x_ = x, motion_offset_y_ = y;
+  GeometryChanged();
 }
 
 void TMiraControl::RestartMotion() {
@@ -169,11 +174,17 @@ void TMiraControl::RestartMotion() {
 void TMiraControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
   Invalidate();
   left_ = left, top_ = top, width_ = width, height_ = height;
+  GeometryChanged();
   Invalidate();
   PositionChanged();
 }
 
 int32_t TMiraControl::Anchor(bool vertical, int64_t z) const {
+  return Anchor(vertical, z, PositionIgnoresAnchorAndZoom());
+}
+
+int32_t TMiraControl::Anchor(bool vertical, int64_t z, bool fixed) const {
+  if (fixed) return 0;
   const int64_t off = vertical ? offset_y_ : offset_x_;
   const int64_t size = vertical ? height_ : width_;
   const int64_t scaled = z == 256 ? off : z * off / 256;
@@ -182,19 +193,23 @@ int32_t TMiraControl::Anchor(bool vertical, int64_t z) const {
 }
 
 int32_t TMiraControl::Position(bool vertical, int64_t z) const {
+  return Position(vertical, z, PositionIgnoresAnchorAndZoom());
+}
+
+int32_t TMiraControl::Position(bool vertical, int64_t z, bool fixed) const {
   const int64_t pos = vertical ? top_ : left_;
   if (motion_) return Clamp32(pos + (vertical ? motion_offset_y_ : motion_offset_x_));
-  if (pos_zoomed_) return Clamp32(z * pos / 256);
+  if (pos_zoomed_ && !fixed) return Clamp32(z * pos / 256);
   return int32_t(pos);
 }
 
 int32_t TMiraControl::Zoom(bool vertical) const { return GetIntProp(vertical ? PR_ZOOMY : PR_ZOOMX); }
 
-int32_t TMiraControl::ScreenCoord(bool vertical) {
-  const int32_t scroll_prop = vertical ? PR_SCROLLY : PR_SCROLLX;
+int32_t TMiraControl::ScreenCoord(bool vertical, bool fixed) {
   // A zoomed child of an image control lies on the parent's picture, scaled as the picture is.
   TCustomDIBX *own = nullptr, *ps = nullptr;
-  if (pos_zoomed_ && parent_ && !parent_->IsScreen() && !motion_ && (ps = parent_->GetDrawSurface()) &&
+  if (pos_zoomed_ && parent_ && !parent_->IsScreen() && !motion_ && !fixed &&
+      (ps = parent_->GetDrawSurface()) &&
       (own = GetDrawSurface()) &&
       GetIntProp(vertical ? PR_ZOOMY : PR_ZOOMX) == parent_->GetIntProp(vertical ? PR_ZOOMY : PR_ZOOMX)) {
     const int64_t psize = vertical ? ps->Height() : ps->Width();
@@ -207,17 +222,48 @@ int32_t TMiraControl::ScreenCoord(bool vertical) {
       const int64_t n = (flip ? psize - start - osize : start) * 65536;
       int64_t e = n / d;
       if (n % d > 32767) ++e;
-      return Clamp32(int64_t(parent_->ScreenCoord(vertical)) + e - parent_->GetIntProp(scroll_prop));
+      return Clamp32(parent_->ChildOrigin(vertical) + e);
     }
   }
-  const int32_t z = Zoom(vertical);
-  int64_t v = int64_t(Position(vertical, z)) - Anchor(vertical, z);
-  if (parent_) v += int64_t(parent_->ScreenCoord(vertical)) - parent_->GetIntProp(scroll_prop);
+  // The zoom only matters to a scaled anchor or a scaled position; most controls have neither,
+  // and reading it is a virtual property lookup.
+  const bool zoom_used = (vertical ? offset_y_ : offset_x_) != 0 || (pos_zoomed_ && !motion_);
+  const int32_t z = zoom_used ? Zoom(vertical) : 256;
+  int64_t v = int64_t(Position(vertical, z, fixed)) - Anchor(vertical, z, fixed);
+  if (parent_) v += parent_->ChildOrigin(vertical);
   return Clamp32(v);
 }
 
-int32_t TMiraControl::GetScreenX() { return ScreenCoord(false); }
-int32_t TMiraControl::GetScreenY() { return ScreenCoord(true); }
+int32_t TMiraControl::DrawnScreenCoord(bool vertical) {
+  const uint64_t pass = Owner() ? Owner()->DrawPass() : 0;
+  if (pass == 0) return ScreenCoord(vertical, PositionIgnoresAnchorAndZoom());
+  if (screen_pass_ != pass) {
+    const bool fixed = PositionIgnoresAnchorAndZoom();
+    screen_x_ = ScreenCoord(false, fixed);
+    screen_y_ = ScreenCoord(true, fixed);
+    // Should working the position out have moved something, the memo is simply never used.
+    screen_pass_ = pass;
+  }
+  return vertical ? screen_y_ : screen_x_;
+}
+
+int64_t TMiraControl::ChildOrigin(bool vertical) {
+  const uint64_t pass = Owner() ? Owner()->DrawPass() : 0;
+  if (pass == 0) return int64_t(DrawnScreenCoord(vertical)) - GetIntProp(vertical ? PR_SCROLLY : PR_SCROLLX);
+  if (origin_pass_ != pass) {
+    origin_x_ = int64_t(DrawnScreenCoord(false)) - GetIntProp(PR_SCROLLX);
+    origin_y_ = int64_t(DrawnScreenCoord(true)) - GetIntProp(PR_SCROLLY);
+    origin_pass_ = pass;
+  }
+  return vertical ? origin_y_ : origin_x_;
+}
+
+void TMiraControl::GeometryChanged() {
+  if (TMiraBaseList* scene = Owner()) scene->GeometryChanged();
+}
+
+int32_t TMiraControl::GetScreenX() { return DrawnScreenCoord(false); }
+int32_t TMiraControl::GetScreenY() { return DrawnScreenCoord(true); }
 int32_t TMiraControl::GetLocalX() const {
   const int32_t z = Zoom(false);
   return Clamp32(int64_t(Position(false, z)) - Anchor(false, z));
@@ -249,16 +295,20 @@ void TMiraControl::AdjustDirtyRect(TRect& r) {
 }
 
 void TMiraControl::PositionChanged() {
+  GeometryChanged();
   for (TMiraControl* c : children_) c->PositionChanged();
 }
 
 void TMiraControl::ClipChanged() {
+  GeometryChanged();
   for (TMiraControl* c : children_) c->ClipChanged();
 }
 
 // ---- drawing -------------------------------------------------------------------------------
 
 void TMiraControl::Invalidate() {
+  // Whatever is repainted is about to change, or has just changed.
+  GeometryChanged();
   if (!GetVisible()) return;
   TMiraBase* base = GetBase();
   if (!base) return;
@@ -283,7 +333,7 @@ std::vector<TRect> TMiraControl::ChildPaintBounds() {
   return out;
 }
 
-void TMiraControl::DrawChildren(const std::vector<TRect>* paint_bounds) {
+void TMiraControl::DrawChildren(const TChildAreas* areas) {
   // Most controls have no children and no highlight: nothing to do (and no bounds to work out).
   if (children_.empty() && !highlighted_) return;
   TCustomDIBX* surface = GetSurface();
@@ -293,18 +343,18 @@ void TMiraControl::DrawChildren(const std::vector<TRect>* paint_bounds) {
   const TRect bc = Intersect(b, c);
   if (bc.Empty()) return;
   if (children_.empty()) return FinishDraw(surface, b, c);
-  if (paint_bounds && paint_bounds->size() != children_.size()) paint_bounds = nullptr;
+  if (areas && areas->Count() != children_.size()) areas = nullptr;
+  // Only the children whose paint bounds meet the repainted area, in child order. (Children
+  // draw without areas, so the list stays put while they draw.)
+  const std::vector<uint32_t>* touching = areas ? &areas->Touching(bc) : nullptr;
   // A child's Draw must not change the list; should one do so anyway, the walk stops there.
   const size_t count = children_.size();
-  for (size_t i = 0; i < count && children_.size() == count; ++i) {
+  const size_t steps = touching ? touching->size() : count;
+  for (size_t k = 0; k < steps && children_.size() == count; ++k) {
+    const size_t i = touching ? (*touching)[k] : k;
     TMiraControl* child = children_[i];
     TRect clip = bc;
-    if (paint_bounds) {
-      const TRect& p = (*paint_bounds)[i];
-      if (p.Left >= bc.Right || p.Right <= bc.Left || p.Top >= bc.Bottom || p.Bottom <= bc.Top) continue;
-    } else if (!child->GetVisible() || Intersect(clip, child->PaintBounds()).Empty()) {
-      continue;
-    }
+    if (!areas && (!child->GetVisible() || Intersect(clip, child->PaintBounds()).Empty())) continue;
     if (child->HasClip()) {
       const TRect own = child->ClipRect();
       clip = Intersect(clip, BoundsRect(Clamp32(int64_t(child->GetScreenX()) + own.Left),

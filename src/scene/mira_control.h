@@ -1,6 +1,7 @@
 // Every visual object: its place in the parent/child tree, where it is drawn (position, anchor,
 // zoom, clip), how it is hit by the mouse, the mouse and key events it posts, and its record.
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "scene/mira_object.h"
 
 namespace mira {
+
+class TChildAreas;
 
 // The film attached to one control. The film player drives it; the control only asks it once per
 // update whether a non-repeating film has just reached its end. While attached, the film writes
@@ -21,8 +24,12 @@ class TMiraMotion {
   virtual bool Playing() const = 0;
 };
 
-// A rectangle from a position and a size, held to the 32-bit range.
-TRect BoundsRect(int32_t x, int32_t y, int32_t width, int32_t height);
+// A rectangle from a position and a size, held to the 32-bit range. Inline: drawing asks for
+// one per control.
+inline TRect BoundsRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  const auto clamp = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  return Rect(x, y, clamp(int64_t(x) + width), clamp(int64_t(y) + height));
+}
 
 class TMiraControl : public TMiraComponent {
  public:
@@ -49,7 +56,7 @@ class TMiraControl : public TMiraComponent {
   const TRect& Reserved() const { return reserved_; }
   int32_t MotionOffsetX() const { return motion_offset_x_; }
   int32_t MotionOffsetY() const { return motion_offset_y_; }
-  void SetMotionOffset(int32_t x, int32_t y) { motion_offset_x_ = x, motion_offset_y_ = y; }
+  void SetMotionOffset(int32_t x, int32_t y);
   bool Highlighted() const { return highlighted_; }
   void SetHighlighted(bool on);
   // Own flag; a system control with a parent reports its parent's.
@@ -105,6 +112,9 @@ class TMiraControl : public TMiraComponent {
   // Called by the creating commands just before Left is set: a control whose size follows its
   // picture works the size out first, so that its anchor is right from the start.
   virtual void PrepareForPosition() {}
+  // True for a control placed at its Left/Top as they stand: its anchor (PR_OFFSETX/Y, flips)
+  // and PR_POSZOOMED do not move it (tiles, whose offsets and zoom belong to the texture).
+  virtual bool PositionIgnoresAnchorAndZoom() const { return false; }
 
   // Properties.
   int32_t GetIntProp(int32_t index) const override;
@@ -119,9 +129,9 @@ class TMiraControl : public TMiraComponent {
   void Invalidate() override;
   void Draw() override;
   // The common part every control runs after painting itself: children, then the highlight.
-  // paint_bounds, when given, holds PaintBounds of each child (empty for a hidden one), taken
-  // once for many repainted rectangles.
-  void DrawChildren(const std::vector<TRect>* paint_bounds = nullptr);
+  // areas, when given, holds PaintBounds of each child (empty for a hidden one), taken once for
+  // many repainted rectangles.
+  void DrawChildren(const TChildAreas* areas = nullptr);
   std::vector<TRect> ChildPaintBounds();
   void FinishDraw(TCustomDIBX* surface, const TRect& bounds, const TRect& clip);
   // Topmost control under p whose IgnoreMouse value is accepted by mask (bit v for value v).
@@ -165,10 +175,18 @@ class TMiraControl : public TMiraComponent {
  private:
   std::string* Handler(int32_t prop);
   const std::string* Handler(int32_t prop) const { return const_cast<TMiraControl*>(this)->Handler(prop); }
-  int32_t ScreenCoord(bool vertical);
+  // fixed: PositionIgnoresAnchorAndZoom, asked once by the caller for both coordinates.
+  int32_t ScreenCoord(bool vertical, bool fixed);
+  // ScreenCoord, remembered for the rest of a drawing pass.
+  int32_t DrawnScreenCoord(bool vertical);
+  // Where the children's positions count from: the screen position less the scroll.
+  int64_t ChildOrigin(bool vertical);
+  void GeometryChanged();
   int32_t Zoom(bool vertical) const;
   int32_t Anchor(bool vertical, int64_t zoom) const;
+  int32_t Anchor(bool vertical, int64_t zoom, bool fixed) const;
   int32_t Position(bool vertical, int64_t zoom) const;
+  int32_t Position(bool vertical, int64_t zoom, bool fixed) const;
   void RefocusAfterMove();
   void WriteChildren(TStream& s) const;
   void ReadChildren(TStream& s, int32_t version);
@@ -192,6 +210,10 @@ class TMiraControl : public TMiraComponent {
   bool handle_key_ = false;
   std::string on_key_down_, on_key_up_, on_key_repeat_, on_focus_in_, on_focus_out_;
   std::unique_ptr<TMiraMotion> motion_;
+  // Drawing-pass memos (see TMiraBaseList::DrawPass): the screen position and the children's origin.
+  uint64_t screen_pass_ = 0, origin_pass_ = 0;
+  int32_t screen_x_ = 0, screen_y_ = 0;
+  int64_t origin_x_ = 0, origin_y_ = 0;
 };
 
 // An always-invisible container: what lies below it is kept (scripts save and restore its

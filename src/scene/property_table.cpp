@@ -6,7 +6,9 @@ namespace {
 
 using T = TPropType;
 
-const TPropInfo kProps[kPropCount] = {
+}  // namespace
+
+const TPropInfo kPropTable[kPropCount] = {
     {"PR_NAME", "名前", T::String, 0},
     {"PR_PARENT", "親", T::String, 0},
     {"PR_SOURCE", "ソース", T::String, 0},
@@ -167,6 +169,8 @@ const TPropInfo kProps[kPropCount] = {
     {"PR_BARSIZE", "バーの長さ", T::Integer, 0},
 };
 
+namespace {
+
 struct TKindInfo {
   const char* constant;
   const char* label;
@@ -202,8 +206,6 @@ std::array<int32_t, kPropCount> MakeApplyOrder() {
 }
 
 }  // namespace
-
-const TPropInfo& PropInfo(int32_t index) { return kProps[index]; }
 
 const std::array<int32_t, kPropCount>& PropertyApplyOrder() {
   static const std::array<int32_t, kPropCount> order = MakeApplyOrder();

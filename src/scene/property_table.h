@@ -60,8 +60,11 @@ struct TPropInfo {
   int32_t fallback;      // value where the object's class gives the property no meaning (int/flag)
 };
 
-// Entry i describes property i; index must be 0..kPropCount-1.
-const TPropInfo& PropInfo(int32_t index);
+// Entry i describes property i; index must be 0..kPropCount-1. Inline, because the fallbacks of
+// the properties a class leaves alone (zoom, flips, scroll) are read whenever a position is
+// worked out.
+extern const TPropInfo kPropTable[kPropCount];
+inline const TPropInfo& PropInfo(int32_t index) { return kPropTable[index]; }
 
 // The order in which a creation command applies its initial properties: name, parent and source
 // first, both zooms and PR_POSZOOMED before the size, the size before the position.
