@@ -1,6 +1,6 @@
 pkg_check_modules(BENCH_PNG IMPORTED_TARGET libpng)
 pkg_check_modules(BENCH_TURBOJPEG IMPORTED_TARGET libturbojpeg)
 if(BENCH_PNG_FOUND AND BENCH_TURBOJPEG_FOUND)
-  mira_bench(images DEPS mira_graphics PkgConfig::BENCH_PNG PkgConfig::BENCH_TURBOJPEG ZLIB::ZLIB)
+  mira_bench(images DEPS mira_components PkgConfig::BENCH_PNG PkgConfig::BENCH_TURBOJPEG ZLIB::ZLIB)
   target_include_directories(bench_images PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 endif()

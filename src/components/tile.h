@@ -14,6 +14,8 @@ class TMiraTile : public TMiraCustomImages {
   uint8_t GetCompoType() const override { return LT_TILE; }
   TMiraImageList* GetImageList() override { return &list_; }
   bool SizeFollowsSurface() override { return false; }
+  // Offsets, flips and zoom shape the texture, not where the tile lies.
+  bool PositionIgnoresAnchorAndZoom() const override { return true; }
   void DrawImage() override;
 
   const std::string& Source() const { return source_; }

@@ -511,7 +511,15 @@ class TComCreator : public Base {
   };
 
 MIRA_CREATOR(8, TComBoxNew, "BoxNew", TComControl)
-MIRA_CREATOR(9, TComImgNew, "ImgNew", TComControl)
+// ImgNew also gives the new image set its own copy of the PR_DELAY expression, which the set
+// evaluates itself at its last frame.
+class TComImgNew : public TComCreator<9, TComControl> {
+ public:
+  using TComCreator::TComCreator;
+  const char* ClassName() const override { return "TComImgNew"; }
+  const char* CommandName() const override { return "ImgNew"; }
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
+};
 MIRA_CREATOR(10, TComMesNew, "MesNew", TComControl)
 MIRA_CREATOR(11, TComTimer, "Timer", TComComponent)
 MIRA_CREATOR(12, TComMovie, "Movie", TComControl)

@@ -1,6 +1,8 @@
 // What the component commands do: create a component with its initial properties, read and
 // write a property, delete a component, restart one, and take the history format from a window.
 #include "common/error.h"
+#include "components/custom_images.h"
+#include "expr/mira_parser.h"
 #include "expr/param_collection.h"
 #include "scene/mira_base.h"
 #include "scene/mira_base_list.h"
@@ -103,6 +105,16 @@ int32_t PropertyNumber(TCallMan& calls, const TExpr& e) {
 void TComComponent::Execute(TCallMan& calls, TPage*&, int32_t& pc) {
   ++pc;
   CreateComponent(calls);
+}
+
+void TComImgNew::Execute(TCallMan& calls, TPage*&, int32_t& pc) {
+  ++pc;
+  auto* images = dynamic_cast<TMiraCustomImages*>(CreateComponent(calls));
+  const TExpr& delay = properties[PR_DELAY];
+  if (!images || !delay) return;
+  auto copy = std::make_unique<TMiraParser>();
+  copy->AssignFrom(*delay);
+  images->SetLastFrameWait(std::move(copy));
 }
 
 TMiraObject* TComComponent::CreateComponent(TCallMan& calls) {

@@ -28,7 +28,8 @@ bool TProject::Create(const TProjectStartup& startup) {
     TVrFileCollection save;
     captions_.Clear();
     try {
-      save.Open(files_.Folder() + "save.dat");  // a missing file gives an empty collection
+      // A missing file gives an empty collection.
+      save.Open((startup.save_folder.empty() ? files_.Folder() : startup.save_folder) + "save.dat");
       captions_.ReadFrom(save);
     } catch (const EMiraError&) {
       // A save file too damaged to list: no captions; the status data cannot be restored either.

@@ -21,6 +21,7 @@ class TVrFileCollection;
 struct TProjectStartup {
   std::string program_folder;      // where the program (and maybe install.dat) lies
   bool config_mode = false;        // started with "/config": no install check
+  std::string save_folder;         // host folder of save.dat ("" : the game folder)
   // Restores the status data from save.dat ("STATUSSAVEDATA"), when the save code is present.
   std::function<void(TVrFileCollection& save)> restore_status;
   std::function<void(const std::string& title)> set_title;

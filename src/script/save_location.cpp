@@ -23,7 +23,10 @@ std::string FolderName(std::string folder) {
 
 std::string ResolveSaveFolder(const std::string& game_folder, const std::string& save_dir,
                               const std::function<void(const std::string&)>& note) {
-  if (!save_dir.empty()) return WithSlash(save_dir);
+  if (!save_dir.empty()) {
+    platform::CreateFolders(save_dir);  // a folder named on the command line is made when missing
+    return WithSlash(save_dir);
+  }
   if (platform::FolderIsWritable(game_folder)) return WithSlash(game_folder);
   std::string base = platform::UserDataFolder();
   if (base.empty()) return WithSlash(game_folder);  // nowhere better: saving will report its failure

@@ -272,5 +272,41 @@ TEST_F(CacheTest, RecreatedSurfacesShowTheSamePictures) {
   EXPECT_TRUE(after == before) << FirstDifference(after, before);
 }
 
+// The player connects the scene to the cache this way: the scene's switch and surface rebuild
+// are the only ones scripts and the display reach.
+TEST_F(CacheTest, TheScenesDitherSwitchAndSurfaceRebuildReachTheCache) {
+  TestFrame f = Gradient(6, 5);
+  f.mask.assign(30, 180);
+  Write("m.rim", MakeRim({f}));
+  int32_t changes = 0;
+  scene.OnDitherChanged = [&](bool on) {
+    ++changes;
+    RimeCollection().SetDither(on);
+  };
+  scene.OnRecreateSurfaces = [] { RimeCollection().RecreateSurfaces(); };
+  TMiraImages* img = Make<TMiraImages>("img");
+  img->SetStrProp(PR_SOURCE, "m.rim");
+  img->SetIntProp(PR_BRIGHTNESS, 30);  // a brightened copy is made from the cached frame
+  const TPicture before = Shown();
+
+  scene.SetDither(true);
+  scene.SetDither(true);
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(RimeCollection().Dither());
+  EXPECT_TRUE(Shown() == before);
+
+  // Surfaces lost: the scene's rebuild alone brings the pictures back, since the cache refills
+  // its frames before the image copies its brightened frame again.
+  RimeCollection().ReleaseSurfaces();
+  scene.ReleaseSurfaces();
+  scene.RecreateSurfaces();
+  const TPicture after = Shown();
+  EXPECT_TRUE(after == before) << FirstDifference(after, before);
+
+  scene.SetDither(false);
+  EXPECT_EQ(changes, 2);
+  EXPECT_FALSE(RimeCollection().Dither());
+}
+
 }  // namespace
 }  // namespace mira::test

@@ -2,6 +2,7 @@
 // a fill by the alpha rules.
 #include "component_fixture.h"
 #include "components/box.h"
+#include "components/custom_images.h"
 #include "components/tile.h"
 
 namespace mira::test {
@@ -72,6 +73,73 @@ TEST_F(TileTest, RepeatsAlwaysAndKeepsItsSizeWhenZoomed) {
   const TPicture src = Decoded(MakeRim({Gradient(4, 4), Gradient(4, 4, 9)}), tile->GetIntProp(PR_INDEX));
   const TPicture shown = Shown();
   for (int32_t x = 0; x < 10; ++x) EXPECT_EQ(shown.At(x, 0), src.At(x / 2 % 4, 0)) << x;
+}
+
+// A film that only holds the control where the test puts it.
+class TStillMotion : public TMiraMotion {
+ public:
+  bool Update(TMiraControl&, int32_t) override { return false; }
+  void Restart() override {}
+  bool Playing() const override { return true; }
+};
+
+TEST_F(TileTest, LiesAtItsLeftAndTopWhateverItsAnchorFlipsAndZoom) {
+  Write("t.rim", MakeRim({Gradient(4, 4)}));
+  Write("p.rim", MakeRim({Gradient(20, 16, 3)}));
+  struct Case {
+    int32_t offset_x, offset_y;
+    bool flip_h, flip_v, pos_zoomed;
+    int32_t zoom;  // the tile's and its parent's
+    bool motion;   // a film adds its offset (4, -2)
+  };
+  const Case cases[] = {
+      {3, 2, false, false, false, 256, false}, {0, 0, true, true, false, 256, false},
+      {3, 2, true, false, false, 384, false},  {0, 0, false, false, true, 512, false},  // as if on the parent's picture
+      {2, 1, false, true, true, 384, false},   {3, 2, true, true, true, 512, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "offset " << c.offset_x << "," << c.offset_y << " flips " << c.flip_h
+                                      << c.flip_v << " poszoomed " << c.pos_zoomed << " zoom " << c.zoom);
+    TMiraImages* parent = Make<TMiraImages>("parent");
+    parent->SetIntProp(PR_ZOOMX, c.zoom);
+    parent->SetIntProp(PR_ZOOMY, c.zoom);
+    parent->SetStrProp(PR_SOURCE, "p.rim");
+    parent->SetIntProp(PR_LEFT, 6);
+    parent->SetIntProp(PR_TOP, 4);
+    // The same settings on an image set move it; on a tile they do not.
+    TMiraTile* tile = Make<TMiraTile>("tile", parent);
+    TMiraImages* image = Make<TMiraImages>("image", parent);
+    image->SetStrProp(PR_SOURCE, "t.rim");
+    image->SetIntProp(PR_IGNOREMOUSE, IM_ALL);  // so that the hit test finds the tile below it
+    tile->SetStrProp(PR_SOURCE, "t.rim");
+    tile->SetBounds(5, 3, 7, 6);
+    for (TMiraCustomImage* ctl : {static_cast<TMiraCustomImage*>(tile), static_cast<TMiraCustomImage*>(image)}) {
+      ctl->SetIntProp(PR_LEFT, 5);
+      ctl->SetIntProp(PR_TOP, 3);
+      ctl->SetIntProp(PR_ZOOMX, c.zoom);
+      ctl->SetIntProp(PR_ZOOMY, c.zoom);
+      ctl->SetIntProp(PR_OFFSETX, c.offset_x);
+      ctl->SetIntProp(PR_OFFSETY, c.offset_y);
+      ctl->SetFlagProp(PR_FLIPH, c.flip_h);
+      ctl->SetFlagProp(PR_FLIPV, c.flip_v);
+      ctl->SetFlagProp(PR_POSZOOMED, c.pos_zoomed);
+      if (c.motion) {
+        ctl->AttachMotion(std::make_unique<TStillMotion>());
+        ctl->SetMotionOffset(4, -2);
+      }
+    }
+    Frame();
+    const int32_t dx = c.motion ? 4 : 0, dy = c.motion ? -2 : 0;
+    const int32_t x = parent->GetScreenX() + 5 + dx, y = parent->GetScreenY() + 3 + dy;
+    EXPECT_EQ(tile->GetScreenX(), x);
+    EXPECT_EQ(tile->GetScreenY(), y);
+    EXPECT_EQ(tile->GetLocalX(), 5 + dx);
+    EXPECT_EQ(tile->GetLocalY(), 3 + dy);
+    EXPECT_EQ(tile->GetBoundsRect(), Rect(x, y, x + 7, y + 6));
+    EXPECT_EQ(parent->HitTest({x, y}, TMiraBaseList::kMaskHover), tile);
+    EXPECT_TRUE(image->GetScreenX() != x || image->GetScreenY() != y);
+    scene.Free(parent);
+  }
 }
 
 TEST_F(BoxTest, BorderAndFillByAlpha) {
