@@ -13,6 +13,13 @@ struct PixelRect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
 };
 
+// A full-screen mode the display offers.
+struct DisplayMode {
+  int32_t width = 0, height = 0;
+  int32_t bit_count = 0;     // bits per pixel
+  int32_t refresh_rate = 0;  // Hz, 0 when unknown
+};
+
 // A view of a picture owned by someone else: rows `pitch` bytes apart, top row first.
 struct PictureView {
   const uint8_t* pixels = nullptr;
@@ -29,6 +36,13 @@ class Display {
   virtual void SetTitle(const std::string& title) = 0;
   // Copies the rectangles of the picture (clipped to both pictures) and shows the result.
   virtual void Present(const PictureView& picture, const std::vector<PixelRect>& rects) = 0;
+  // The modes of the display the picture is shown on, in the display's own order.
+  virtual std::vector<DisplayMode> Modes() = 0;
+  // Bits per pixel of the desktop's current mode.
+  virtual int32_t DesktopBitCount() = 0;
+  // Full screen takes the desktop's own mode and scales the picture to fit, keeping its aspect;
+  // false when the display refused (it is then windowed).
+  virtual bool SetFullScreen(bool on) = 0;
 };
 
 // The headless display: a picture in memory that keeps what was last presented, black until
@@ -38,6 +52,15 @@ class HeadlessDisplay final : public Display {
   bool Open(int32_t width, int32_t height) override;
   void SetTitle(const std::string& title) override { title_ = title; }
   void Present(const PictureView& picture, const std::vector<PixelRect>& rects) override;
+  // A fixed list, the same on every machine, so that runs compare exactly.
+  std::vector<DisplayMode> Modes() override;
+  int32_t DesktopBitCount() override { return 32; }
+  // The picture stays at the game's size; only the state is kept.
+  bool SetFullScreen(bool on) override {
+    full_screen_ = on;
+    return true;
+  }
+  bool FullScreen() const { return full_screen_; }
 
   PictureView Picture() const;
   const std::string& Title() const { return title_; }
@@ -48,6 +71,7 @@ class HeadlessDisplay final : public Display {
   int32_t width_ = 0, height_ = 0;
   std::string title_;
   int32_t presents_ = 0;
+  bool full_screen_ = false;
 };
 
 }  // namespace mira::platform

@@ -28,6 +28,12 @@ void HeadlessDisplay::Present(const PictureView& picture, const std::vector<Pixe
   }
 }
 
+std::vector<DisplayMode> HeadlessDisplay::Modes() {
+  return {{640, 480, 16, 60},   {640, 480, 32, 60},   {800, 600, 16, 60},  {800, 600, 32, 60},
+          {800, 600, 32, 75},   {1024, 768, 16, 60},  {1024, 768, 32, 75}, {1024, 768, 32, 60},
+          {1280, 720, 32, 60},  {1280, 1024, 32, 60}, {1920, 1080, 32, 60}};
+}
+
 PictureView HeadlessDisplay::Picture() const {
   return {reinterpret_cast<const uint8_t*>(pixels_.data()), ptrdiff_t(width_) * 4, width_, height_};
 }

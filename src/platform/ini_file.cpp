@@ -1,7 +1,7 @@
 #include "platform/ini_file.h"
 
-
 #include "platform/host_paths.h"
+#include "platform/safe_save.h"
 
 namespace mira::platform {
 
@@ -17,15 +17,19 @@ std::string_view Trim(std::string_view s) {
 
 }  // namespace
 
-std::string IniFile::Fold(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
+bool IniFile::Same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
 }
 
 bool IniFile::Load(const std::string& host_path) {
-  values_.clear();
+  sections_.clear();
   std::string text;
   if (!ReadWholeHostFile(host_path, text, kMaxIniSize)) return false;
   Parse(text);
@@ -33,8 +37,8 @@ bool IniFile::Load(const std::string& host_path) {
 }
 
 void IniFile::Parse(std::string_view text) {
-  values_.clear();
-  std::string section;
+  sections_.clear();
+  Section* current = nullptr;
   while (!text.empty()) {
     size_t end = text.find('\n');
     std::string_view line = Trim(text.substr(0, end));
@@ -42,23 +46,72 @@ void IniFile::Parse(std::string_view text) {
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       size_t close = line.find(']');
-      section = Fold(Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1)));
+      std::string_view name = Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
+      current = nullptr;
+      for (Section& s : sections_)
+        if (Same(s.name, name)) current = &s;
+      if (!current) current = &sections_.emplace_back(Section{std::string(name), {}});
       continue;
     }
     size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    std::string key = section + '\n' + Fold(Trim(line.substr(0, eq)));
-    values_.emplace(key, std::string(Trim(line.substr(eq + 1))));  // the first of repeated keys counts
+    if (!current) current = &sections_.emplace_back(Section{});  // keys before any section
+    current->values.emplace_back(std::string(Trim(line.substr(0, eq))), std::string(Trim(line.substr(eq + 1))));
   }
 }
 
-bool IniFile::HasValue(std::string_view section, std::string_view key) const {
-  return values_.count(Fold(section) + '\n' + Fold(key)) != 0;
+std::string* IniFile::Find(std::string_view section, std::string_view key) {
+  for (Section& s : sections_) {
+    if (!Same(s.name, section)) continue;
+    for (auto& [k, v] : s.values)
+      if (Same(k, key)) return &v;
+  }
+  return nullptr;
 }
 
+const std::string* IniFile::Find(std::string_view section, std::string_view key) const {
+  return const_cast<IniFile*>(this)->Find(section, key);
+}
+
+bool IniFile::HasValue(std::string_view section, std::string_view key) const { return Find(section, key) != nullptr; }
+
 std::string IniFile::ReadString(std::string_view section, std::string_view key, const std::string& def) const {
-  auto it = values_.find(Fold(section) + '\n' + Fold(key));
-  return it == values_.end() ? def : it->second;
+  const std::string* v = Find(section, key);
+  return v ? *v : def;
+}
+
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  if (std::string* v = Find(section, key)) {
+    *v = std::string(value);
+    return;
+  }
+  Section* target = nullptr;
+  for (Section& s : sections_)
+    if (Same(s.name, section)) target = &s;
+  if (!target) target = &sections_.emplace_back(Section{std::string(section), {}});
+  target->values.emplace_back(std::string(key), std::string(value));
+}
+
+void IniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
+  WriteString(section, key, std::to_string(value));
+}
+
+void IniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+  WriteString(section, key, value ? "1" : "0");
+}
+
+std::string IniFile::Text() const {
+  std::string text;
+  for (const Section& s : sections_) {
+    if (!text.empty()) text += "\r\n";
+    if (!s.name.empty() || &s != &sections_.front()) text += "[" + s.name + "]\r\n";
+    for (const auto& [k, v] : s.values) text += k + "=" + v + "\r\n";
+  }
+  return text;
+}
+
+bool IniFile::Save(const std::string& host_path, std::string& error) const {
+  return ReplaceFileContents(host_path, Text(), error);
 }
 
 int32_t IniFile::ReadInteger(std::string_view section, std::string_view key, int32_t def) const {

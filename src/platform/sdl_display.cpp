@@ -77,10 +77,9 @@ bool SdlDisplay::Init(std::string& why) {
   return true;
 }
 
-void SdlDisplay::SetPresentation(int32_t scale, bool fit, bool fullscreen) {
+void SdlDisplay::SetPresentation(int32_t scale, bool fit) {
   scale_ = std::clamp(scale, 1, 8);
   fit_ = fit;
-  fullscreen_ = fullscreen;
 }
 
 bool SdlDisplay::Open(int32_t width, int32_t height) {
@@ -92,8 +91,7 @@ bool SdlDisplay::Open(int32_t width, int32_t height) {
     window_w = std::max(1, int32_t(width * f));
     window_h = std::max(1, int32_t(height * f));
   }
-  Uint32 flags = fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, window_w, window_h, flags);
+  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, window_w, window_h, 0);
   if (!window_) return false;
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) return false;
@@ -121,6 +119,11 @@ void SdlDisplay::Present(const PictureView& picture, const std::vector<PixelRect
     SDL_Rect area{left, top, right - left, bottom - top};
     SDL_UpdateTexture(texture_, &area, picture.pixels + top * picture.pitch + left * 4, int(picture.pitch));
   }
+  Show();
+}
+
+// The texture into the window, scaled with bars; read back first when capturing.
+void SdlDisplay::Show() {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   if (capture_) {
@@ -138,6 +141,48 @@ void SdlDisplay::Present(const PictureView& picture, const std::vector<PixelRect
     SDL_RenderSetLogicalSize(renderer_, width_, height_);
   }
   SDL_RenderPresent(renderer_);
+}
+
+std::vector<DisplayMode> SdlDisplay::Modes() {
+  std::vector<DisplayMode> modes;
+  int count = SDL_GetNumDisplayModes(0);
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode m;
+    if (SDL_GetDisplayMode(0, i, &m) == 0)
+      modes.push_back({m.w, m.h, int32_t(SDL_BITSPERPIXEL(m.format)), m.refresh_rate});
+  }
+  return modes;
+}
+
+int32_t SdlDisplay::DesktopBitCount() {
+  SDL_DisplayMode m;
+  return SDL_GetDesktopDisplayMode(0, &m) == 0 ? int32_t(SDL_BITSPERPIXEL(m.format)) : 24;
+}
+
+bool SdlDisplay::SetFullScreen(bool on) {
+  if (!window_) return false;
+  if (on == full_screen_) return true;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    SDL_SetWindowFullscreen(window_, 0);
+    full_screen_ = false;
+    return !on;
+  }
+  full_screen_ = on;
+  // The whole picture again, at the new size: the texture still holds all of it. The window
+  // may take its new size only later; its size event shows it once more.
+  SDL_RenderSetLogicalSize(renderer_, width_, height_);
+  Show();
+  return true;
+}
+
+int32_t SdlDisplay::ChooseItem(const std::string& caption, const std::vector<std::string>& items) {
+  std::vector<SDL_MessageBoxButtonData> data;
+  for (size_t i = 0; i < items.size(); ++i) data.push_back({0, int(i), items[i].c_str()});
+  SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, window_, caption.c_str(), caption.c_str(), int(data.size()),
+                         data.data(), nullptr};
+  int chosen = -1;
+  if (SDL_ShowMessageBox(&box, &chosen) != 0 || chosen < 0 || size_t(chosen) >= items.size()) return -1;
+  return chosen;
 }
 
 PictureView SdlDisplay::Captured() const {
@@ -158,6 +203,10 @@ bool SdlDisplay::PumpEvents(const WindowEvents& events) {
         if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT) break;
         bool left = e.button.button == SDL_BUTTON_LEFT;
         if (events.mouse_move) events.mouse_move(e.button.x, e.button.y);
+        if (!left && e.type == SDL_MOUSEBUTTONDOWN && (SDL_GetModState() & KMOD_CTRL) && events.menu) {
+          events.menu();  // the popup menu, not a click for the game
+          break;
+        }
         auto& handler = e.type == SDL_MOUSEBUTTONDOWN ? events.mouse_down : events.mouse_up;
         if (handler) handler(left);
         break;
@@ -170,6 +219,7 @@ bool SdlDisplay::PumpEvents(const WindowEvents& events) {
         if (e.key.repeat) break;  // the scene makes its own repeats
         int32_t vk = VirtualKeyOfScancode(e.key.keysym.scancode);
         if (vk == 0) break;
+        if (e.type == SDL_KEYDOWN && (e.key.keysym.mod & KMOD_ALT) && events.shortcut && events.shortcut(vk)) break;
         auto& handler = e.type == SDL_KEYDOWN ? events.key_down : events.key_up;
         if (handler) handler(vk);
         break;
@@ -177,10 +227,10 @@ bool SdlDisplay::PumpEvents(const WindowEvents& events) {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && events.activate) events.activate(true);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && events.activate) events.activate(false);
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED && renderer_ && texture_) {
-          SDL_RenderClear(renderer_);
-          SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-          SDL_RenderPresent(renderer_);
+        if ((e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) &&
+            renderer_ && texture_) {
+          SDL_RenderSetLogicalSize(renderer_, width_, height_);
+          Show();
         }
         break;
     }

@@ -1,6 +1,7 @@
 // The window display on SDL2: a window of the game's size with a streaming texture that takes the
-// changed rectangles of each frame, input events mapped to Windows virtual-key codes, and SDL
-// message boxes while the window exists. Only built when SDL2 is installed (MIRA_HAVE_SDL).
+// changed rectangles of each frame, full screen at the desktop's own mode, the display's mode
+// list, input events mapped to Windows virtual-key codes, and SDL message boxes while the window
+// exists. Only built when SDL2 is installed (MIRA_HAVE_SDL).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,12 +26,19 @@ class SdlDisplay final : public Display {
   // Starts SDL's video; false with SDL's reason when there is no display to open a window on.
   bool Init(std::string& why);
   // How Open sizes the window: `scale` times the game screen, or (fit) the largest window the
-  // desktop holds; full screen takes the desktop's mode. The picture keeps its aspect and
-  // pointer positions arrive in game-screen coordinates either way.
-  void SetPresentation(int32_t scale, bool fit, bool fullscreen);
+  // desktop holds. The picture keeps its aspect and pointer positions arrive in game-screen
+  // coordinates, windowed or full screen.
+  void SetPresentation(int32_t scale, bool fit);
   bool Open(int32_t width, int32_t height) override;
   void SetTitle(const std::string& title) override;
   void Present(const PictureView& picture, const std::vector<PixelRect>& rects) override;
+  std::vector<DisplayMode> Modes() override;
+  int32_t DesktopBitCount() override;
+  bool SetFullScreen(bool on) override;
+
+  // A choice among `items` (UTF-8) in a box over the window (the player's popup menu); the index
+  // of the chosen item, -1 when the box was closed.
+  int32_t ChooseItem(const std::string& caption, const std::vector<std::string>& items);
 
   // Hands every waiting event to `events`; false once the user closed the window.
   bool PumpEvents(const WindowEvents& events);
@@ -43,6 +51,8 @@ class SdlDisplay final : public Display {
   PictureView Captured() const;
 
  private:
+  void Show();
+
   bool video_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -51,7 +61,7 @@ class SdlDisplay final : public Display {
   std::string title_ = "MiraPlayer";
   bool capture_ = false;
   int32_t scale_ = 1;
-  bool fit_ = false, fullscreen_ = false;
+  bool fit_ = false, full_screen_ = false;
   std::vector<uint32_t> captured_;
   int32_t captured_width_ = 0, captured_height_ = 0;
 };

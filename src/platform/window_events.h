@@ -15,6 +15,11 @@ struct WindowEvents {
   std::function<void(int32_t vk)> key_down;
   std::function<void(int32_t vk)> key_up;
   std::function<void(bool active)> activate;
+  // A key pressed with Alt held: true when it was one of the player's own shortcuts, which the
+  // game then does not see.
+  std::function<bool(int32_t vk)> shortcut;
+  // A right click with Ctrl held asks for the player's popup menu; the game does not see it.
+  std::function<void()> menu;
 };
 
 }  // namespace mira::platform

@@ -6,12 +6,15 @@
 #include "common/cp932.h"
 #include "common/error.h"
 #include "components/component_context.h"
+#include "components/message_history.h"
+#include "components/read_marks.h"
 #include "components/register.h"
 #include "components/rime_collection.h"
 #include "data/file_manager.h"
 #include "expr/param_collection.h"
 #include "expr/param_system.h"
 #include "expr/sys_func_man.h"
+#include "platform/console.h"
 #include "platform/display.h"
 #include "platform/frame_clock.h"
 #include "platform/host_file.h"
@@ -20,6 +23,9 @@
 #include "scene/mira_base_list.h"
 #include "scene/scene_sys_funcs.h"
 #include "script/call_man.h"
+#include "script/game_save.h"
+#include "script/save_captions.h"
+#include "script/save_location.h"
 #include "script/call_values.h"
 #include "script/commands.h"
 #include "script/project.h"
@@ -59,11 +65,17 @@ TFormView::TFormView(TVrFileManager& files, platform::Display& display, platform
 
 TFormView::~TFormView() {
   terminated_ = true;
+  // The status data is kept at program end, for a game that ran.
+  if (saver_ && running_) saver_->SaveStatus();
+  saver_.reset();
   // The interpreter and the project first, then the system functions and the variables (whose
   // values read the scene), then the scene and the surface it paints into.
   calls_.reset();
   project_.reset();
-  if (sys_) UnregisterSceneFuncs(*sys_);
+  if (sys_) {
+    UnregisterSceneFuncs(*sys_);
+    UnregisterDisplayModeFunc(*sys_);
+  }
   SetComponentSysFuncs(nullptr);
   sys_.reset();
   vars_.reset();
@@ -126,12 +138,41 @@ void TFormView::Initialise(const TFormViewSetup& setup) {
   RimeCollection().BitCount = 32;
   tables_ = std::make_unique<TDBManager>();
   scene_ = std::make_unique<TMiraBaseList>(kDefaultSceneWidth, kDefaultSceneHeight, 32);
+  // The frame cache follows the scene's dithering switch ("@CGDither") and its surface rebuilds.
+  scene_->OnDitherChanged = [](bool on) { RimeCollection().SetDither(on); };
+  scene_->OnRecreateSurfaces = [this] {
+    RimeCollection().BitCount = scene_->BitCount();
+    RimeCollection().RecreateSurfaces();
+  };
   project_ = std::make_unique<TProject>(files_, *vars_);
   MakeInterpreter(setup);
   RegisterValues();
 
+  // save.dat: in the game folder, unless the command line or an unwritable folder says otherwise.
+  const std::string game_folder = files_.Folder().empty() ? WithSlash(setup.program_folder) : files_.Folder();
+  const std::string save_folder = ResolveSaveFolder(game_folder, setup.save_dir, [](const std::string& note) {
+    platform::WriteStderr("miraplayer: " + note + "\n");
+  });
+  saver_ = std::make_unique<TGameSaver>(
+      save_folder, *project_,
+      TGameSaveParts{*scene_, MessageHistory(), *calls_, *vars_, *tables_, ReadList(), RimeCollection()});
+  saver_->fail = [this](const std::string& message) {
+    platform::ShowMessageBox("警告", message, platform::MbButtons::Ok, platform::MbIcon::Warning);
+    ended_on_error_ = true;
+    Terminate();
+  };
+  RegisterSaveCaptionFuncs(*sys_, project_->Captions());
+
   TProjectStartup startup;
   startup.program_folder = setup.program_folder;
+  startup.save_folder = save_folder;
+  startup.restore_status = [this](TVrFileCollection& save) {
+    try {
+      saver_->LoadStatus(save);
+    } catch (const EMiraError&) {
+      // Damaged status data: the game starts without it rather than not at all.
+    }
+  };
   startup.set_title = [this](const std::string& t) { SetTitle(t); };
   if (!project_->Create(startup)) {
     // The project showed why, or (a missing or too new project file) said nothing; either way
@@ -141,6 +182,7 @@ void TFormView::Initialise(const TFormViewSetup& setup) {
     return;
   }
   RimeCollection().ImageKey = uint32_t(project_->Settings().image_key);
+  scene_->SetDither(RimeCollection().Dither());  // as the status data left it
   calls_->StartPage(project_->Settings().start_page);
   if (terminated_) return;
   MakeScreen();
@@ -164,6 +206,14 @@ void TFormView::MakeInterpreter(const TFormViewSetup& setup) {
   hooks.reset_game = [this] {
     scene_->Reset();
     tables_->ResetTables();
+    MessageHistory().Clear();
+    MessageHistory().max_count = 0;
+  };
+  hooks.request_save = [this](int32_t slot, const std::string& page, int32_t index, const std::string& caption) {
+    if (saver_) saver_->RequestSave(slot, page, index, caption);
+  };
+  hooks.request_load = [this](int32_t slot) {
+    if (saver_) saver_->RequestLoad(slot);
   };
   calls_ = std::make_unique<TCallMan>(files_, *vars_, *sys_, scene_.get(), std::move(hooks));
 }
@@ -187,14 +237,28 @@ void TFormView::RegisterValues() {
   s.frame_count = [this] { return frame_count_; };
   s.title = [this] { return title_; };
   s.set_title = [this](const std::string& t) { SetTitle(t); };
+  s.full_screen = [this] { return FullScreen(); };
+  s.set_full_screen = [this](bool on) { SetFullScreen(on); };
+  s.mode_count = [this] { return screen_ ? screen_->ModeCount() : 0; };
+  s.mode_index = [this] { return screen_ ? screen_->BestMode : -1; };
+  s.set_mode_index = [this](int32_t index) {
+    // Only a listed mode (or none) can be chosen: any other index would name no mode at all.
+    if (!screen_ || index < -1 || index >= screen_->ModeCount()) return;
+    screen_->BestMode = index;
+    ApplyDisplayMode();
+  };
   RegisterShellValues(*vars_, std::move(s));
+  RegisterDisplayModeFunc(*sys_, [this](int32_t index, platform::DisplayMode& out) {
+    return screen_ && screen_->ModeAt(index, out);
+  });
 }
 
 void TFormView::MakeScreen() {
   int32_t w = project_->Settings().screen_width, h = project_->Settings().screen_height;
   if (w <= 0 || h <= 0) return;  // no screen: nothing is stepped, as in the original
   if (!display_.Open(w, h)) throw EMiraError("DirectDrawを初期化できません");
-  screen_ = std::make_unique<TScreenManager>(display_, w, h);
+  screen_ = std::make_unique<TScreenManager>(display_, w, h, project_->Settings().full_width,
+                                             project_->Settings().full_height);
   scene_->SetSize(w, h);
   scene_->SetPresentationSurface(screen_->SceneSurface());
 }
@@ -242,6 +306,21 @@ bool TFormView::Idle() {
 
 void TFormView::Reactivate() { last_time_ = clock_.Now(); }
 
+bool TFormView::FullScreen() const { return screen_ && screen_->FullScreen(); }
+
+// The scene's surfaces are plain memory and the display keeps the whole picture, so nothing is
+// released or rebuilt around the switch.
+void TFormView::SetFullScreen(bool on) {
+  if (!screen_ || on == screen_->FullScreen()) return;
+  if (on && screen_->BestMode < 0) return;
+  screen_->SetMode(on ? screen_->BestMode : -1);
+}
+
+void TFormView::ApplyDisplayMode() {
+  if (!screen_ || !screen_->FullScreen() || screen_->BestMode < 0 || screen_->BestMode == screen_->Mode()) return;
+  screen_->SetMode(screen_->BestMode);
+}
+
 void TFormView::MeasureFrameRate(uint32_t now) {
   if (now - rate_start_ < kRateWindow) return;
   screen_->FrameRate = int32_t(now - rate_start_) > 0 ? screen_->FrameCount * double(kRateWindow) / (now - rate_start_) : 0;
@@ -258,7 +337,9 @@ void TFormView::FrameStep() {
   if (terminated_) return;
   scene_->Update(frame_time_);
   ++frame_count_;
-  // Saving and loading games (and the three undrawn frames after a load) come with the save code.
+  // Requested loads and saves, a load first; after a load three frames go undrawn.
+  if (saver_->PerformPending()) draw_skip_ = 3;
+  if (terminated_) return;
   if (draw_skip_ > 0) {
     --draw_skip_;
     return;

@@ -14,6 +14,7 @@
 namespace mira {
 
 class TCallMan;
+class TGameSaver;
 class TDBManager;
 class TMiraBaseList;
 class TParamCollection;
@@ -30,6 +31,7 @@ class FrameClock;
 struct TFormViewSetup {
   std::vector<std::string> args;    // host paths: the game folder (or a program file), more folders
   std::vector<std::string> cdrom;   // roots standing in for CD-ROM drives
+  std::string save_dir;             // host folder of save.dat; "" decides by the game folder
   std::string program_folder;       // where install.dat may lie
   TSoundSettings sound;
   uint32_t random_seed = 0;
@@ -55,6 +57,11 @@ class TFormView {
   void FrameStep();
   // The application comes back from the background: the time away is not game time.
   void Reactivate();
+  // Full screen needs a chosen mode (BestMode >= 0); a display that refuses stays windowed.
+  void SetFullScreen(bool on);
+  bool FullScreen() const;
+  // After @DisplayModeIndex changed: in full screen, takes the newly chosen mode.
+  void ApplyDisplayMode();
 
   bool Terminated() const { return terminated_; }
   // True when the game ended because something failed (not by its own Terminate).
@@ -93,6 +100,7 @@ class TFormView {
   std::unique_ptr<TMiraBaseList> scene_;
   std::unique_ptr<TProject> project_;
   std::unique_ptr<TCallMan> calls_;
+  std::unique_ptr<TGameSaver> saver_;
   std::unique_ptr<TScreenManager> screen_;
   std::string title_ = "MiraPlayer";
 

@@ -90,6 +90,9 @@ bool ParseShellOptions(const std::vector<std::string>& argv, TShellOptions& out,
     } else if (a == "--cdrom") {
       if (!value(v)) return false;
       out.cdrom.push_back(v);
+    } else if (a == "--save-dir") {
+      if (!value(v)) return false;
+      out.save_dir = v;
     } else if (a == "--") {
       out.args.insert(out.args.end(), argv.begin() + std::ptrdiff_t(i) + 1, argv.end());
       break;
@@ -117,8 +120,12 @@ std::string ShellHelpText() {
          "  --scale N|fit           the window at N times the game's size (1..8), or as large as fits\n"
          "  --fullscreen            full screen at the desktop's mode, the game scaled to fit\n"
          "  --cdrom DIR             a folder that stands in for a CD-ROM drive (may be repeated)\n"
+         "  --save-dir DIR          keep save.dat there (default: the game folder, or, when that\n"
+         "                          cannot be written, $XDG_DATA_HOME/miraplayer/<game folder name>/)\n"
          "  --help, --version\n"
-         "Without --headless the game runs in a window (--frames and --screenshot work there too).\n"
+         "Without --headless the game runs in a window (--frames and --screenshot work there too);\n"
+         "there Alt+Enter switches full screen, Alt+1..4 set the pace (x1, x4, x8, no wait),\n"
+         "Alt+5..8 draw every 1st, 2nd, 4th or 10th frame, and Ctrl+right click opens that menu.\n"
          "Without a game folder the program's own folder is the game folder. A headless run exits 0\n"
          "when the game ended normally and 1 when it ended on an error message.\n";
 }

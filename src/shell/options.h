@@ -17,6 +17,7 @@ struct TShellOptions {
   std::string trace;          // the interpreter's trace lines
   int32_t answer = 0;         // message-box answer (1 OK, 2 Cancel, 6 Yes, 7 No); 0: default button
   std::vector<std::string> cdrom;
+  std::string save_dir;       // where save.dat lives ("" : the game folder, or the user's data folder)
   int32_t scale = 1;          // window size in multiples of the game screen
   bool scale_fit = false;     // the largest window the desktop holds, keeping the aspect
   bool fullscreen = false;    // the desktop's mode, the game scaled to fit

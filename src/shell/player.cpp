@@ -21,7 +21,9 @@
 #include "shell/form_view.h"
 #include "shell/game_ini.h"
 #include "shell/input_script.h"
+#include "shell/mira_log.h"
 #include "shell/options.h"
+#include "shell/popup_menu.h"
 #include "shell/var_dump.h"
 
 namespace mira {
@@ -57,6 +59,12 @@ class TTraceFile {
   platform::HostFile file_;
 };
 
+// Where trace lines go: the --trace file, the logging library, or both.
+struct TTraceSinks {
+  TTraceFile* file = nullptr;
+  TMiraLog* log = nullptr;
+};
+
 struct TRunResults {
   bool failed = false;
 };
@@ -81,19 +89,25 @@ void SaveVariables(const std::string& path, const TFormView& view, TRunResults& 
   r.failed = true;
 }
 
-TFormViewSetup CommonSetup(const TShellOptions& options, const std::vector<std::string>& args, TTraceFile* trace) {
+TFormViewSetup CommonSetup(const TShellOptions& options, const std::vector<std::string>& args, TTraceSinks trace) {
   TFormViewSetup setup;
   setup.args = args;
   for (const std::string& root : options.cdrom) setup.cdrom.push_back(platform::AbsoluteHostPath(root));
+  if (!options.save_dir.empty()) setup.save_dir = platform::AbsoluteHostPath(options.save_dir);
   setup.program_folder = platform::ProgramFolder();
   platform::IniFile ini;
   if (ini.Load(setup.program_folder + "game.ini")) ApplyGameIni(ini, setup.sound);
-  if (trace) setup.trace = [trace](const std::string& line) { trace->Write(line); };
+  if (trace.file || trace.log) {
+    setup.trace = [trace](const std::string& line) {
+      if (trace.file) trace.file->Write(line);
+      if (trace.log) trace.log->Write(line);
+    };
+  }
   return setup;
 }
 
 int RunHeadless(const TShellOptions& options, const std::vector<std::string>& args,
-                std::vector<TInputEvent> events, TTraceFile* trace) {
+                std::vector<TInputEvent> events, TTraceSinks trace) {
   platform::SetHeadlessAnswer(options.answer);
   TFormViewSetup setup = CommonSetup(options, args, trace);
   setup.random_seed = 0;  // the same run every time
@@ -122,7 +136,17 @@ int RunHeadless(const TShellOptions& options, const std::vector<std::string>& ar
 #ifdef MIRA_HAVE_SDL
 // The window's input goes to the scene: presses only while the player is in the foreground,
 // releases always, so that no key or button stays held.
-platform::WindowEvents RouteInput(TFormView& view, bool& active) {
+// The popup menu in a box over the window; the time it was open is not game time.
+void ShowPopupMenu(platform::SdlDisplay& display, TFormView& view) {
+  std::vector<std::string> captions;
+  for (const TMenuItem& item : PopupMenuItems())
+    captions.push_back((MenuItemChecked(view, item) ? "* " : "") + Cp932ToUtf8(item.caption));
+  int32_t chosen = display.ChooseItem("MiraPlayer", captions);
+  if (chosen >= 0) ApplyMenuItem(view, PopupMenuItems()[size_t(chosen)]);
+  view.Reactivate();
+}
+
+platform::WindowEvents RouteInput(platform::SdlDisplay& display, TFormView& view, bool& active) {
   platform::WindowEvents ev;
   auto scene = [&view] { return view.Scene(); };
   ev.mouse_move = [scene](int32_t x, int32_t y) {
@@ -143,6 +167,12 @@ platform::WindowEvents RouteInput(TFormView& view, bool& active) {
   ev.key_up = [scene](int32_t vk) {
     if (scene()) scene()->KeyUp(vk);
   };
+  ev.shortcut = [&view](int32_t vk) {
+    const TMenuItem* item = MenuItemOfShortcut(vk);
+    if (item) ApplyMenuItem(view, *item);
+    return item != nullptr;
+  };
+  ev.menu = [&display, &view] { ShowPopupMenu(display, view); };
   ev.activate = [&view, &active](bool on) {
     active = on;
     if (!view.Scene()) return;
@@ -156,7 +186,7 @@ platform::WindowEvents RouteInput(TFormView& view, bool& active) {
 }
 
 int RunWindowed(const TShellOptions& options, const std::vector<std::string>& args,
-                std::vector<TInputEvent> events, TTraceFile* trace) {
+                std::vector<TInputEvent> events, TTraceSinks trace) {
   platform::SdlDisplay display;
   std::string why;
   if (!display.Init(why)) {
@@ -164,7 +194,7 @@ int RunWindowed(const TShellOptions& options, const std::vector<std::string>& ar
     return kExitError;
   }
   display.SetCapture(!options.screenshot.empty());
-  display.SetPresentation(options.scale, options.scale_fit, options.fullscreen);
+  display.SetPresentation(options.scale, options.scale_fit);
   TFormViewSetup setup = CommonSetup(options, args, trace);
   setup.random_seed = platform::MillisecondsSinceMidnightUtc();
   platform::SystemFrameClock clock;
@@ -172,8 +202,13 @@ int RunWindowed(const TShellOptions& options, const std::vector<std::string>& ar
   {
     TFormView view(VrFileManager(), display, clock);
     view.Create(setup);
+    if (options.fullscreen) {
+      view.SetFullScreen(true);
+      if (view.Screen() && !view.FullScreen())
+        platform::WriteStderr("miraplayer: no display mode holds the game screen; it stays in a window\n");
+    }
     bool active = true;
-    platform::WindowEvents routes = RouteInput(view, active);
+    platform::WindowEvents routes = RouteInput(display, view, active);
     TInputPlayer input(std::move(events));
     for (int64_t frame = 1; !view.Terminated() && (options.frames < 0 || frame <= options.frames);) {
       if (!display.PumpEvents(routes)) break;  // the user closed the window
@@ -240,11 +275,15 @@ int RunPlayer(int argc, char** argv) {
     platform::WriteStderr("miraplayer: the settings dialog is not available in this build\n");
     return kExitError;
   }
-  TTraceFile* trace_file = options.trace.empty() ? nullptr : &trace;
+  // Loaded only by the player that holds the lock, for the same reason: one dbglog.txt writer.
+  TMiraLog log;
+  TTraceSinks sinks;
+  if (!options.trace.empty()) sinks.file = &trace;
+  if (log.Load(platform::ProgramFolder())) sinks.log = &log;
 #ifdef MIRA_HAVE_SDL
-  if (!options.headless) return RunWindowed(options, args, std::move(events), trace_file);
+  if (!options.headless) return RunWindowed(options, args, std::move(events), sinks);
 #endif
-  return RunHeadless(options, args, std::move(events), trace_file);
+  return RunHeadless(options, args, std::move(events), sinks);
 }
 
 }  // namespace mira

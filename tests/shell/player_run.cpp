@@ -50,9 +50,13 @@ std::vector<std::string> PlayerArgs(const std::vector<std::string>& args) {
 }  // namespace
 
 PlayerResult RunPlayer(const TempDir& work, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  return RunProgram(work, PlayerArgs(args), env);
+}
+
+PlayerResult RunProgram(const TempDir& work, const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   PlayerResult r;
   std::string err;
-  pid_t pid = Spawn(work, PlayerArgs(args), env, err);
+  pid_t pid = Spawn(work, argv, env, err);
   int status = 0;
   if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
   r.err = work.Read(err);

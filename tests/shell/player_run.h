@@ -20,6 +20,9 @@ struct PlayerResult {
 // the end; stdout and stderr are kept in `work`.
 PlayerResult RunPlayer(const TempDir& work, const std::vector<std::string>& args,
                        const std::vector<std::string>& env = {});
+// Any program (argv[0] is its path), run the same way.
+PlayerResult RunProgram(const TempDir& work, const std::vector<std::string>& argv,
+                        const std::vector<std::string>& env = {});
 // Starts the player and returns at once (its pid); StopPlayer ends it.
 pid_t StartPlayer(const TempDir& work, const std::vector<std::string>& args);
 void StopPlayer(pid_t pid);

@@ -7,8 +7,10 @@
 #include "platform/ini_file.h"
 #include "platform/instance_lock.h"
 #include "platform/png_encoder.h"
+#include "support/temp_dir.h"
 #include "scene/mira_base.h"
 #include "scene/mira_base_list.h"
+#include "shell/form_config.h"
 #include "shell/game_ini.h"
 #include "shell/input_script.h"
 #include "shell/options.h"
@@ -157,6 +159,70 @@ TEST(GameIni, ReadsTheSoundSectionAndKeepsDefaultsForWhatIsMissing) {
     EXPECT_EQ(s.direct_sound, c.direct_sound) << c.text;
     EXPECT_EQ(s.delay_time, c.delay) << c.text;
   }
+}
+
+TEST(IniFile, WritesKeepTheFilesSectionsAndKeysInOrder) {
+  platform::IniFile ini;
+  ini.Parse("; comment\r\n[Other]\r\nA=1\r\n[sound]\r\ndelaytime = 250\r\nKeep=x\r\n");
+  ini.WriteInteger("Sound", "DelayTime", 300);  // found whatever the case of its names
+  ini.WriteBool("SOUND", "DirectSound", false);
+  ini.WriteString("New", "Key", "v");
+  EXPECT_EQ(ini.Text(), "[Other]\r\nA=1\r\n\r\n[sound]\r\ndelaytime=300\r\nKeep=x\r\nDirectSound=0\r\n\r\n"
+                        "[New]\r\nKey=v\r\n");
+  platform::IniFile again;
+  again.Parse(ini.Text());
+  EXPECT_EQ(again.ReadInteger("Sound", "DelayTime", 0), 300);
+  EXPECT_FALSE(again.ReadBool("Sound", "DirectSound", true));
+  EXPECT_EQ(again.ReadString("new", "KEY", ""), "v");
+  EXPECT_EQ(again.ReadString("Other", "A", ""), "1");
+}
+
+TEST(IniFile, SavesToTheDiskAndSaysWhyItCannot) {
+  test::TempDir work;
+  platform::IniFile ini;
+  ini.WriteInteger("Sound", "DelayTime", 200);
+  std::string error;
+  ASSERT_TRUE(ini.Save(work / "game.ini", error)) << error;
+  EXPECT_EQ(work.Read("game.ini"), "[Sound]\r\nDelayTime=200\r\n");
+  EXPECT_FALSE(ini.Save(work / "no-such-folder/game.ini", error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(FormConfig, OpensOnGameIniAndWritesBackOnOk) {
+  struct Case {
+    const char* text;
+    bool check;
+    int32_t position;
+  };
+  const Case cases[] = {{"", true, 5},
+                        {"[Sound]\nDirectSound=0\nDelayTime=250\n", false, 2},  // shown as it stands
+                        {"[Sound]\nDelayTime=50\n", true, 1},
+                        {"[Sound]\nDelayTime=1200\n", true, 5},
+                        {"[Sound]\nDelayTime=-300\n", true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    platform::IniFile ini;
+    ini.Parse(c.text);
+    TFormConfig form(ini);
+    EXPECT_EQ(form.CheckSound(), c.check);
+    EXPECT_EQ(form.Position(), c.position);
+    EXPECT_EQ(form.DelayEnabled(), !c.check);
+  }
+  platform::IniFile ini;
+  TFormConfig form(ini);
+  form.SetCheckSound(false);
+  form.SetPosition(3);
+  EXPECT_TRUE(form.DelayEnabled());
+  EXPECT_EQ(form.DelayLabel(), "300ms");
+  form.SetPosition(9);
+  EXPECT_EQ(form.DelayLabel(), "500ms");
+  form.SetPosition(0);
+  EXPECT_EQ(form.DelayLabel(), "100ms");
+  form.WriteTo(ini);
+  TSoundSettings applied;
+  ApplyGameIni(ini, applied);
+  EXPECT_FALSE(applied.direct_sound);
+  EXPECT_EQ(applied.delay_time, 100);
 }
 
 TEST(InstanceLockName, OneNamePerFolderWhateverItsSpelling) {

@@ -70,6 +70,48 @@ TEST(WindowRun, PresentsTheSamePictureAsAHeadlessRunAndScalesIt) {
   EXPECT_EQ(img.bgr, expected);
 }
 
+TEST(WindowRun, FullScreenFillsTheDesktopKeepingTheAspect) {
+  if (!std::filesystem::exists(kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
+  TempDir work;
+  // 96 x 64 on the 800 x 600 desktop: 800 x 533 with bars of 33 rows above and below.
+  std::string game = BuildTestGame(
+      work, {{"mira.mpt", "screen 96, 64\nstart \"start.msb\"\n"},
+             {"start.mst", "VarNew \"full\", kind=bool, value=false\nCalc @FullScr = true; full = @FullScr\n"
+                           "SetProp \"\", property=PR_COLOR, value=$3060F0\nWait\n"}});
+  VirtualDisplay display(work);
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  // SDL's software renderer: Xvfb's GL reads back a resized window's old buffer.
+  PlayerResult r = RunPlayer(work, {"--frames", "30", "--screenshot", work / "full.png", "--dump-vars",
+                                    work / "vars.jsonl", game},
+                             {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=software",
+                              "ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(work.Read("vars.jsonl"), "{\"name\": \"full\", \"kind\": \"bool\", \"dims\": [], \"values\": [true]}\n");
+  std::string bytes = work.Read("full.png");
+  platform::DecodedImage img;
+  std::string error;
+  ASSERT_TRUE(platform::DecodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), img, error)) << error;
+  ASSERT_EQ(img.width, 800);
+  ASSERT_EQ(img.height, 600);
+  auto pixel = [&](int x, int y) {
+    size_t at = (size_t(y) * 800 + size_t(x)) * 3;
+    return std::vector<uint8_t>(img.bgr.begin() + ptrdiff_t(at), img.bgr.begin() + ptrdiff_t(at) + 3);
+  };
+  const std::vector<uint8_t> colour = {0x30, 0x60, 0xF0}, black = {0, 0, 0};
+  for (auto [x, y] : {std::pair{0, 300}, {799, 300}, {400, 40}, {400, 559}}) EXPECT_EQ(pixel(x, y), colour) << x << "," << y;
+  for (auto [x, y] : {std::pair{400, 10}, {0, 590}, {799, 0}}) EXPECT_EQ(pixel(x, y), black) << x << "," << y;
+
+  // --fullscreen starts that way, and the same picture results.
+  std::string plain = BuildTestGame(
+      work, {{"mira.mpt", "screen 96, 64\nstart \"start.msb\"\n"},
+             {"start.mst", "SetProp \"\", property=PR_COLOR, value=$3060F0\nWait\n"}}, "plain");
+  r = RunPlayer(work, {"--fullscreen", "--frames", "30", "--screenshot", work / "started.png", plain},
+                {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=software",
+                 "ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(work.Read("started.png"), bytes);
+}
+
 TEST(WindowRun, WithoutADisplayItSaysSoAndEnds) {
   TempDir work;
   std::string game = BuildTestGame(work, {{"mira.mpt", "screen 96, 64\nstart \"start.msb\"\n"}, {"start.mst", "Wait\n"}});
