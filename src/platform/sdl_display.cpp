@@ -50,6 +50,7 @@ MbResult SdlMessageBox(SDL_Window* owner, const MessageBoxRequest& r) {
 
 SdlDisplay::~SdlDisplay() {
   SetMessageBoxHandler(nullptr);
+  if (cursor_) SDL_FreeCursor(cursor_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -239,6 +240,23 @@ bool SdlDisplay::PumpEvents(const WindowEvents& events) {
 }
 
 void SdlDisplay::WaitForEvent(int32_t ms) { SDL_WaitEventTimeout(nullptr, ms); }
+
+void SdlDisplay::SetCursor(const CursorImage* cursor) {
+  SDL_Cursor* made = nullptr;
+  if (cursor && cursor->width > 0 && cursor->height > 0) {
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(cursor->bgra.data()), cursor->width, cursor->height, 32, cursor->width * 4,
+        SDL_PIXELFORMAT_BGRA32);
+    if (picture) {
+      made = SDL_CreateColorCursor(picture, cursor->hot_x, cursor->hot_y);
+      SDL_FreeSurface(picture);
+    }
+  }
+  // A picture SDL cannot make into a cursor leaves the arrow.
+  SDL_SetCursor(made ? made : SDL_GetDefaultCursor());
+  if (cursor_) SDL_FreeCursor(cursor_);
+  cursor_ = made;
+}
 
 }  // namespace mira::platform
 #endif

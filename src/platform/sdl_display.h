@@ -11,6 +11,7 @@
 #include "platform/window_events.h"
 
 struct SDL_Window;
+struct SDL_Cursor;
 struct SDL_Renderer;
 struct SDL_Texture;
 
@@ -35,6 +36,7 @@ class SdlDisplay final : public Display {
   std::vector<DisplayMode> Modes() override;
   int32_t DesktopBitCount() override;
   bool SetFullScreen(bool on) override;
+  void SetCursor(const CursorImage* cursor) override;
 
   // A choice among `items` (UTF-8) in a box over the window (the player's popup menu); the index
   // of the chosen item, -1 when the box was closed.
@@ -57,6 +59,7 @@ class SdlDisplay final : public Display {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Cursor* cursor_ = nullptr;
   int32_t width_ = 0, height_ = 0;
   std::string title_ = "MiraPlayer";
   bool capture_ = false;

@@ -15,6 +15,7 @@
 #include "expr/param_system.h"
 #include "expr/sys_func_man.h"
 #include "platform/console.h"
+#include "platform/cursor_file.h"
 #include "platform/display.h"
 #include "platform/frame_clock.h"
 #include "platform/host_file.h"
@@ -143,6 +144,22 @@ void TFormView::Initialise(const TFormViewSetup& setup) {
   scene_->OnRecreateSurfaces = [this] {
     RimeCollection().BitCount = scene_->BitCount();
     RimeCollection().RecreateSurfaces();
+  };
+  // The cursor the control under the mouse (or "@Cursor") asks for, from the game's files; a
+  // file that cannot be read as a cursor leaves the arrow.
+  scene_->OnCursorChange = [this](const std::string& file) {
+    platform::CursorImage cursor;
+    std::string error;
+    bool ok = false;
+    if (!file.empty()) {
+      try {
+        TMemoryStream bytes;
+        files_.LoadFile(bytes, file);
+        ok = platform::DecodeCursorFile(bytes.Memory(), size_t(bytes.GetSize()), cursor, error);
+      } catch (const EMiraError&) {
+      }
+    }
+    display_.SetCursor(ok ? &cursor : nullptr);
   };
   project_ = std::make_unique<TProject>(files_, *vars_);
   MakeInterpreter(setup);
