@@ -3,38 +3,22 @@
 #include "common/cp932.h"
 #include "common/error.h"
 #include "data/encodings.h"
+#include "data/stream_check.h"
+#include "expr/param_collection.h"
+#include "expr/param_system.h"
 
 namespace mira {
-
-namespace {
-
-[[noreturn]] void Damaged() { throw EDataError("履歴データが壊れています"); }
-
-int32_t Int(TStream& s) {
-  if (s.Remaining() < 4) Damaged();
-  return StreamReadInt(s);
-}
-
-std::string Str(TStream& s) {
-  int32_t n = Int(s);
-  if (n > s.Remaining()) Damaged();
-  std::string v(size_t(n > 0 ? n : 0), '\0');
-  s.Read(v.data(), int64_t(v.size()));
-  return v;
-}
-
-// A count of records that take at least min_bytes each.
-int32_t RecordCount(TStream& s, int64_t min_bytes) {
-  int32_t n = Int(s);
-  if (n < 0 || n > s.Remaining() / min_bytes) Damaged();
-  return n;
-}
-
-}  // namespace
 
 TMiraNewHistory& MessageHistory() {
   static TMiraNewHistory history;
   return history;
+}
+
+void RegisterHistoryValues(TParamCollection& store, TMiraNewHistory& history) {
+  TMiraNewHistory* h = &history;
+  store.SetSysValue(8, std::make_unique<TIntCallbackValue>([h] { return h->TotalCount(); }));
+  store.SetSysValue(43, std::make_unique<TIntCallbackValue>([h] { return h->max_count; },
+                                                            [h](int32_t n) { h->max_count = n; }));
 }
 
 void TMiraHistData::SaveToStream(TStream& s) const {
@@ -52,18 +36,18 @@ void TMiraHistData::SaveToStream(TStream& s) const {
 
 void TMiraHistData::LoadFromStream(TStream& s, int32_t version) {
   items.clear();
-  int32_t n = RecordCount(s, 20);
+  int32_t n = StreamReadCount(s, 20);
   for (int32_t k = 0; k < n; ++k) {
     Item i;
-    i.page_name = Str(s);
-    i.command_index = Int(s);
-    i.first_position = Int(s);
-    i.last_position = Int(s);
-    i.height = Int(s);
-    if (version > 123) i.extra_lines = Str(s);
+    i.page_name = CheckedReadStr(s);
+    i.command_index = CheckedReadInt(s);
+    i.first_position = CheckedReadInt(s);
+    i.last_position = CheckedReadInt(s);
+    i.height = CheckedReadInt(s);
+    if (version > 123) i.extra_lines = CheckedReadStr(s);
     items.push_back(std::move(i));
   }
-  total_height = Int(s);
+  total_height = CheckedReadInt(s);
 }
 
 void TMiraNewHistory::SetPending(const std::string& window, const std::string& page_name, const std::string& extra_lines,
@@ -155,42 +139,42 @@ void TMiraNewHistory::SaveToStream(TStream& s) const {
 void TMiraNewHistory::LoadFromStream(TStream& s, int32_t version) {
   Clear();
   try {
-    if (version < 113) Str(s);  // a field of old saves that nothing uses
-    int32_t n = RecordCount(s, 20);
+    if (version < 113) CheckedReadStr(s);  // a field of old saves that nothing uses
+    int32_t n = StreamReadCount(s, 20);
     old_entries_.resize(size_t(n));
     if (version > 112) {
       for (THistoryOldData& e : old_entries_) {
-        e.page_name = Str(s);
-        e.command_index = Int(s);
-        e.page_number = Int(s);
-        e.width = Int(s);
-        e.height = Int(s);
+        e.page_name = CheckedReadStr(s);
+        e.command_index = CheckedReadInt(s);
+        e.page_number = CheckedReadInt(s);
+        e.width = CheckedReadInt(s);
+        e.height = CheckedReadInt(s);
       }
     } else {  // names first, then the indices, the page numbers and the sizes
-      for (THistoryOldData& e : old_entries_) e.page_name = Str(s);
-      for (THistoryOldData& e : old_entries_) e.command_index = Int(s);
-      for (THistoryOldData& e : old_entries_) e.page_number = Int(s);
+      for (THistoryOldData& e : old_entries_) e.page_name = CheckedReadStr(s);
+      for (THistoryOldData& e : old_entries_) e.command_index = CheckedReadInt(s);
+      for (THistoryOldData& e : old_entries_) e.page_number = CheckedReadInt(s);
       for (THistoryOldData& e : old_entries_) {
-        e.width = Int(s);
-        e.height = Int(s);
+        e.width = CheckedReadInt(s);
+        e.height = CheckedReadInt(s);
       }
     }
-    pending_page_ = Str(s);
-    pending_command_ = Int(s);
-    pending_number_ = Int(s);
-    pending_width_ = Int(s);
-    pending_height_ = Int(s);
-    pending_window_ = Str(s);
+    pending_page_ = CheckedReadStr(s);
+    pending_command_ = CheckedReadInt(s);
+    pending_number_ = CheckedReadInt(s);
+    pending_width_ = CheckedReadInt(s);
+    pending_height_ = CheckedReadInt(s);
+    pending_window_ = CheckedReadStr(s);
     if (version > 112) {
-      max_count = Int(s);
-      for (int32_t& v : format) v = Int(s);
-      pending_first_ = Int(s);
-      pending_last_ = Int(s);
-      int32_t m = RecordCount(s, 8);
+      max_count = CheckedReadInt(s);
+      for (int32_t& v : format) v = CheckedReadInt(s);
+      pending_first_ = CheckedReadInt(s);
+      pending_last_ = CheckedReadInt(s);
+      int32_t m = StreamReadCount(s, 8);
       entries_.resize(size_t(m));
       for (TMiraHistData& e : entries_) e.LoadFromStream(s, version);
     }
-    if (version > 123) pending_extra_lines_ = Str(s);
+    if (version > 123) pending_extra_lines_ = CheckedReadStr(s);
   } catch (...) {
     Clear();
     throw;

@@ -72,4 +72,8 @@ class TMiraNewHistory {
 // The process's history.
 TMiraNewHistory& MessageHistory();
 
+class TParamCollection;
+// "@HistoryCount" (read-only) and "@HistoryMaxCount" answered from `history`.
+void RegisterHistoryValues(TParamCollection& store, TMiraNewHistory& history);
+
 }  // namespace mira

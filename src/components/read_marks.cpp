@@ -2,27 +2,9 @@
 
 #include "common/error.h"
 #include "data/encodings.h"
+#include "data/stream_check.h"
 
 namespace mira {
-
-namespace {
-
-[[noreturn]] void Damaged() { throw EDataError("既読データが壊れています"); }
-
-int32_t Int(TStream& s) {
-  if (s.Remaining() < 4) Damaged();
-  return StreamReadInt(s);
-}
-
-std::string Str(TStream& s) {
-  int32_t n = Int(s);
-  if (n > s.Remaining()) Damaged();
-  std::string v(size_t(n > 0 ? n : 0), '\0');
-  s.Read(v.data(), int64_t(v.size()));
-  return v;
-}
-
-}  // namespace
 
 TMiraReadList& ReadList() {
   static TMiraReadList list;
@@ -87,17 +69,15 @@ void TMiraReadList::SaveToStream(TStream& s) const {
 void TMiraReadList::LoadFromStream(TStream& s) {
   Clear();
   try {
-    int32_t count = Int(s);
-    if (count < 0 || count > s.Remaining() / 8) Damaged();  // a name and a count each
+    const int32_t count = StreamReadCount(s, 8);  // a name and a count each
     for (int32_t i = 0; i < count; ++i) {
       Record r;
-      r.page_name = Str(s);
-      int32_t n = Int(s);
-      if (n < 0 || n > s.Remaining() / 8) Damaged();
+      r.page_name = CheckedReadStr(s);
+      const int32_t n = StreamReadCount(s, 8);
       r.commands.resize(size_t(n));
       r.pages.resize(size_t(n));
-      for (int32_t& c : r.commands) c = Int(s);
-      for (int32_t& p : r.pages) p = Int(s);
+      for (int32_t& c : r.commands) c = CheckedReadInt(s);
+      for (int32_t& p : r.pages) p = CheckedReadInt(s);
       records_.push_back(std::move(r));
     }
   } catch (...) {

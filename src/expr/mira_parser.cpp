@@ -7,7 +7,7 @@
 #include "common/hash_collection.h"
 #include "data/encodings.h"
 #include "expr/param_collection.h"
-#include "expr/stream_check.h"
+#include "data/stream_check.h"
 
 namespace mira {
 

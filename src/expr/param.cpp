@@ -5,7 +5,7 @@
 #include "data/encodings.h"
 #include "expr/conversions.h"
 #include "expr/param_var.h"
-#include "expr/stream_check.h"
+#include "data/stream_check.h"
 
 namespace mira {
 

@@ -10,7 +10,7 @@
 #include "data/encodings.h"
 #include "expr/param_system.h"
 #include "expr/param_var.h"
-#include "expr/stream_check.h"
+#include "data/stream_check.h"
 
 namespace mira {
 

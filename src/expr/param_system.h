@@ -2,7 +2,10 @@
 // behaviour comes from a TSysValue that the owning subsystem registers with the store. A number
 // with no behaviour registered raises "内部エラー" when used, so nothing reads an invented value.
 #pragma once
+#include <functional>
 #include <memory>
+#include <string>
+#include <type_traits>
 
 #include "expr/param.h"
 
@@ -24,6 +27,43 @@ class TSysValue {
   // True for a value that forwards to a variable (so "none" reads as an empty value).
   virtual bool Forwards() const { return false; }
 };
+
+// A value another subsystem answers through callbacks: `read` gives it on every read; a write,
+// converted to the value's kind, goes to `write`, and is ignored when there is none. P is the
+// value class (TParamInt, TParamFlag, TParamStr), T what the callbacks trade in.
+template <typename P, typename T>
+class TCallbackValue final : public TSysValue {
+ public:
+  explicit TCallbackValue(std::function<T()> read, std::function<void(T)> write = {})
+      : read_(std::move(read)), write_(std::move(write)) {}
+  uint8_t Kind() override { return value_.Kind(); }
+  const TCustomParam& Read() override {
+    if constexpr (std::is_same_v<T, bool>)
+      value_.SetBool(read_());
+    else if constexpr (std::is_same_v<T, std::string>)
+      value_.SetString(read_());
+    else
+      value_.SetInt(read_());
+    return value_;
+  }
+  void Write(const TCustomParam& v) override {
+    if (!write_) return;
+    if constexpr (std::is_same_v<T, bool>)
+      write_(v.AsBool());
+    else if constexpr (std::is_same_v<T, std::string>)
+      write_(v.AsString());
+    else
+      write_(v.AsInt());
+  }
+
+ private:
+  std::function<T()> read_;
+  std::function<void(T)> write_;
+  P value_;
+};
+using TIntCallbackValue = TCallbackValue<TParamInt, int32_t>;
+using TFlagCallbackValue = TCallbackValue<TParamFlag, bool>;
+using TStrCallbackValue = TCallbackValue<TParamStr, std::string>;
 
 // Names of the system values by number.
 extern const char* const kSysValueNames[];

@@ -2,7 +2,7 @@
 
 #include "data/encodings.h"
 #include "expr/param_collection.h"
-#include "expr/stream_check.h"
+#include "data/stream_check.h"
 
 namespace mira {
 

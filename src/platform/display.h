@@ -45,7 +45,8 @@ class Display {
   // Full screen takes the desktop's own mode and scales the picture to fit, keeping its aspect;
   // false when the display refused (it is then windowed).
   virtual bool SetFullScreen(bool on) = 0;
-  // The mouse cursor over the picture: a picture with its hot spot, or (nullptr) the arrow.
+  // The mouse cursor over the picture: a picture with its hot spot, or (nullptr) the arrow. A
+  // display without a mouse (headless) has nothing to show.
   virtual void SetCursor(const CursorImage* /*cursor*/) {}
 };
 
@@ -65,12 +66,6 @@ class HeadlessDisplay final : public Display {
     return true;
   }
   bool FullScreen() const { return full_screen_; }
-  // There is no mouse to show; the size of the cursor asked for is kept (0 x 0: the arrow).
-  void SetCursor(const CursorImage* cursor) override {
-    cursor_width_ = cursor ? cursor->width : 0;
-    cursor_height_ = cursor ? cursor->height : 0;
-  }
-  int32_t CursorWidth() const { return cursor_width_; }
 
   PictureView Picture() const;
   const std::string& Title() const { return title_; }
@@ -82,7 +77,6 @@ class HeadlessDisplay final : public Display {
   std::string title_;
   int32_t presents_ = 0;
   bool full_screen_ = false;
-  int32_t cursor_width_ = 0, cursor_height_ = 0;
 };
 
 }  // namespace mira::platform

@@ -17,45 +17,6 @@ namespace {
 
 // ---- system values -------------------------------------------------------------------------
 
-// A boolean read from the scene, optionally written back.
-class TSceneFlag : public TSysValue {
- public:
-  TSceneFlag(std::function<bool()> read, std::function<void(bool)> write = {})
-      : read_(std::move(read)), write_(std::move(write)) {}
-  uint8_t Kind() override { return PT_BOOL; }
-  const TCustomParam& Read() override {
-    value_.SetBool(read_());
-    return value_;
-  }
-  void Write(const TCustomParam& v) override {
-    if (write_) write_(v.AsBool());
-  }
-
- private:
-  std::function<bool()> read_;
-  std::function<void(bool)> write_;
-  TParamFlag value_;
-};
-
-class TSceneInt : public TSysValue {
- public:
-  TSceneInt(std::function<int32_t()> read, std::function<void(int32_t)> write = {})
-      : read_(std::move(read)), write_(std::move(write)) {}
-  uint8_t Kind() override { return PT_INT; }
-  const TCustomParam& Read() override {
-    value_.SetInt(read_());
-    return value_;
-  }
-  void Write(const TCustomParam& v) override {
-    if (write_) write_(v.AsInt());
-  }
-
- private:
-  std::function<int32_t()> read_;
-  std::function<void(int32_t)> write_;
-  TParamInt value_;
-};
-
 // @ActiveCompo: the focused control's name; writing focuses a visible, running control.
 class TActiveCompo : public TSysValue {
  public:
@@ -187,30 +148,30 @@ void FnInPrimary(TSysCall& c) {
 void RegisterSceneSysValues(TParamCollection& store, TMiraBaseList& scene) {
   TMiraBaseList* s = &scene;
   auto active = [s] { return s->ActiveScreen(); };
-  store.SetSysValue(1, std::make_unique<TSceneFlag>([active] { return active()->LeftClickPrev != 0; },
+  store.SetSysValue(1, std::make_unique<TFlagCallbackValue>([active] { return active()->LeftClickPrev != 0; },
                                                     [active](bool b) { active()->LeftClickPrev = b; }));
-  store.SetSysValue(2, std::make_unique<TSceneFlag>([active] { return active()->RightClickPrev != 0; },
+  store.SetSysValue(2, std::make_unique<TFlagCallbackValue>([active] { return active()->RightClickPrev != 0; },
                                                     [active](bool b) { active()->RightClickPrev = b; }));
-  store.SetSysValue(3, std::make_unique<TSceneFlag>([active] {
+  store.SetSysValue(3, std::make_unique<TFlagCallbackValue>([active] {
     return active()->LeftHeld && !(active()->CaptureFlags & TMiraBase::CAPTURE_LEFT);
   }));
-  store.SetSysValue(4, std::make_unique<TSceneFlag>([active] {
+  store.SetSysValue(4, std::make_unique<TFlagCallbackValue>([active] {
     return active()->RightHeld && !(active()->CaptureFlags & TMiraBase::CAPTURE_RIGHT);
   }));
-  store.SetSysValue(5, std::make_unique<TSceneInt>([active] { return active()->MouseX; },
+  store.SetSysValue(5, std::make_unique<TIntCallbackValue>([active] { return active()->MouseX; },
                                                    [s, active](int32_t x) { s->WarpMouse(x, active()->MouseY); }));
-  store.SetSysValue(6, std::make_unique<TSceneInt>([active] { return active()->MouseY; },
+  store.SetSysValue(6, std::make_unique<TIntCallbackValue>([active] { return active()->MouseY; },
                                                    [s, active](int32_t y) { s->WarpMouse(active()->MouseX, y); }));
-  store.SetSysValue(31, std::make_unique<TSceneFlag>([s] { return s->GetDither(); },
+  store.SetSysValue(31, std::make_unique<TFlagCallbackValue>([s] { return s->GetDither(); },
                                                      [s](bool b) { s->SetDither(b); }));
   store.SetSysValue(35, std::make_unique<TKeyArray>(scene, &TMiraBaseList::IsKeyHeld));
   store.SetSysValue(36, std::make_unique<TKeyArray>(scene, &TMiraBaseList::WasKeyPressed));
-  store.SetSysValue(40, std::make_unique<TSceneFlag>([s] { return s->SoundEnabled(); },
+  store.SetSysValue(40, std::make_unique<TFlagCallbackValue>([s] { return s->SoundEnabled(); },
                                                      [s](bool b) { s->SetSoundEnabled(b); }));
   store.SetSysValue(41, std::make_unique<TActiveCompo>(scene));
   store.SetSysValue(42, std::make_unique<TKeyArray>(scene, &TMiraBaseList::WasKeyTriggered));
-  store.SetSysValue(47, std::make_unique<TSceneFlag>([active] { return active()->WheelDownPrev != 0; }));
-  store.SetSysValue(48, std::make_unique<TSceneFlag>([active] { return active()->WheelUpPrev != 0; }));
+  store.SetSysValue(47, std::make_unique<TFlagCallbackValue>([active] { return active()->WheelDownPrev != 0; }));
+  store.SetSysValue(48, std::make_unique<TFlagCallbackValue>([active] { return active()->WheelUpPrev != 0; }));
   scene.SetDefaultCursorSource(&store.cursor);
 }
 

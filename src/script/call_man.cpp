@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "data/encodings.h"
 #include "data/file_manager.h"
+#include "data/stream_check.h"
 #include "expr/param_collection.h"
 #include "platform/message_box.h"
 #include "scene/mira_base_list.h"
@@ -32,30 +33,6 @@ void SplitHandler(const std::string& text, std::string& file, std::string& label
     label.clear();
   }
   if (file.size() >= 3) file.replace(file.size() - 3, 3, "msb");
-}
-
-int32_t CheckedInt(TStream& s) {
-  if (s.Remaining() < 4) throw EDataError("セーブデータが壊れています");
-  return StreamReadInt(s);
-}
-uint8_t CheckedByte(TStream& s) {
-  uint8_t b = 0;
-  if (s.Read(&b, 1) != 1) throw EDataError("セーブデータが壊れています");
-  return b;
-}
-std::string CheckedStr(TStream& s) {
-  int32_t n = CheckedInt(s);
-  if (n > s.Remaining()) throw EDataError("セーブデータが壊れています");
-  std::string v(size_t(n > 0 ? n : 0), '\0');
-  s.Read(v.data(), int64_t(v.size()));
-  return v;
-}
-std::vector<std::string> CheckedStrArray(TStream& s) {
-  int32_t n = CheckedInt(s);
-  if (n < 0 || n > s.Remaining() / 4) throw EDataError("セーブデータが壊れています");
-  std::vector<std::string> out;
-  for (int32_t i = 0; i < n; ++i) out.push_back(CheckedStr(s));
-  return out;
 }
 
 }  // namespace
@@ -448,21 +425,21 @@ void TCallMan::SaveToStream(TStream& s) const {
 void TCallMan::LoadFromStream(TStream& s, int32_t version) {
   auto read_frame = [&]() {
     auto f = std::make_unique<TStackFrame>();
-    f->page_name = CheckedStr(s);
-    f->return_index = CheckedInt(s);
-    f->started = CheckedByte(s);
-    f->continue_flag = CheckedByte(s);
-    CheckedInt(s);
-    f->args = CheckedStrArray(s);
-    f->event_object = FindObject(CheckedStr(s));
-    int32_t n = CheckedInt(s);
+    f->page_name = CheckedReadStr(s);
+    f->return_index = CheckedReadInt(s);
+    f->started = CheckedReadByte(s);
+    f->continue_flag = CheckedReadByte(s);
+    CheckedReadInt(s);
+    f->args = CheckedReadStrArray(s);
+    f->event_object = FindObject(CheckedReadStr(s));
+    int32_t n = CheckedReadInt(s);
     if (n < 0 || n > s.Remaining()) throw EDataError("セーブデータが壊れています");
     if (n > 0) {
       f->state = std::make_unique<TMemoryStream>();
       f->state->SetSize(n);
       s.Read(f->state->Memory(), n);
     }
-    uint8_t kind = CheckedByte(s);
+    uint8_t kind = CheckedReadByte(s);
     if (kind) {
       if (kind > PT_STR) throw EDataError("セーブデータが壊れています");
       f->return_slot = NewParam(kind);
@@ -470,18 +447,18 @@ void TCallMan::LoadFromStream(TStream& s, int32_t version) {
     }
     return f;
   };
-  std::string page_name = CheckedStr(s);
-  int32_t pc = CheckedInt(s);
-  uint8_t cont = CheckedByte(s), started = CheckedByte(s);
-  int32_t mode = CheckedInt(s);
-  TMiraObject* event_object = FindObject(CheckedStr(s));
-  std::vector<std::string> args = CheckedStrArray(s);
+  std::string page_name = CheckedReadStr(s);
+  int32_t pc = CheckedReadInt(s);
+  uint8_t cont = CheckedReadByte(s), started = CheckedReadByte(s);
+  int32_t mode = CheckedReadInt(s);
+  TMiraObject* event_object = FindObject(CheckedReadStr(s));
+  std::vector<std::string> args = CheckedReadStrArray(s);
   std::unique_ptr<TStackFrame> spare = read_frame();
-  int32_t count = CheckedInt(s);
+  int32_t count = CheckedReadInt(s);
   if (count < 0 || count > s.Remaining() / 27) throw EDataError("セーブデータが壊れています");
   std::vector<std::unique_ptr<TStackFrame>> frames;
   for (int32_t i = 0; i < count; ++i) frames.push_back(read_frame());
-  int32_t level = version > 115 ? CheckedInt(s) : 2;
+  int32_t level = version > 115 ? CheckedReadInt(s) : 2;
   if (mode < 0 || mode > 3) throw EDataError("セーブデータが壊れています");
 
   page_ = page_name.empty() ? nullptr : GetPage(page_name);

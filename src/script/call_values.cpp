@@ -31,20 +31,6 @@ class TResultValue : public TSysValue {
   TCustomParam empty_;
 };
 
-class TParamCountValue : public TSysValue {
- public:
-  explicit TParamCountValue(TCallMan& calls) : calls_(calls) {}
-  uint8_t Kind() override { return PT_INT; }
-  const TCustomParam& Read() override {
-    value_.SetInt(calls_.ArgCount());
-    return value_;
-  }
-
- private:
-  TCallMan& calls_;
-  TParamInt value_;
-};
-
 // The arguments as elements; the plain value reads empty.
 class TArgArray : public TCustomParam {
  public:
@@ -80,27 +66,13 @@ class TParamStrValue : public TSysValue {
   TArgArray value_;
 };
 
-class TSenderValue : public TSysValue {
- public:
-  explicit TSenderValue(TCallMan& calls) : calls_(calls) {}
-  uint8_t Kind() override { return PT_STR; }
-  const TCustomParam& Read() override {
-    value_.SetString(calls_.SenderName());
-    return value_;
-  }
-
- private:
-  TCallMan& calls_;
-  TParamStr value_;
-};
-
 }  // namespace
 
 void RegisterCallValues(TParamCollection& store, TCallMan& calls) {
   store.SetSysValue(kResult, std::make_unique<TResultValue>(calls));
-  store.SetSysValue(kParamCount, std::make_unique<TParamCountValue>(calls));
+  store.SetSysValue(kParamCount, std::make_unique<TIntCallbackValue>([&calls] { return calls.ArgCount(); }));
   store.SetSysValue(kParamStr, std::make_unique<TParamStrValue>(calls));
-  store.SetSysValue(kSender, std::make_unique<TSenderValue>(calls));
+  store.SetSysValue(kSender, std::make_unique<TStrCallbackValue>([&calls] { return calls.SenderName(); }));
 }
 
 }  // namespace mira

@@ -9,6 +9,7 @@
 #include "components/rime_collection.h"
 #include "data/big_stream.h"
 #include "data/encodings.h"
+#include "data/stream_check.h"
 #include "data/vf_archive.h"
 #include "expr/param_collection.h"
 #include "platform/message_box.h"
@@ -26,19 +27,6 @@ constexpr const char* kStatusEntry = "STATUSSAVEDATA";
 constexpr const char* kUnusable = "このセーブデータは使用できません\r\n終了してください";
 
 std::string GameEntry(int32_t slot) { return Format("GAMESAVEDATA%d", int(slot)); }
-
-int32_t CheckedInt(TStream& s) {
-  if (s.Remaining() < 4) throw EDataError("セーブデータが壊れています");
-  return StreamReadInt(s);
-}
-
-std::string CheckedStr(TStream& s) {
-  int32_t n = CheckedInt(s);
-  if (n > s.Remaining()) throw EDataError("セーブデータが壊れています");
-  std::string v(size_t(n > 0 ? n : 0), '\0');
-  s.Read(v.data(), int64_t(v.size()));
-  return v;
-}
 
 }  // namespace
 
@@ -155,11 +143,11 @@ void TGameSaver::LoadGame(int32_t slot) {
 }
 
 void TGameSaver::LoadGameEntry(TStream& data) {
-  const int32_t version = CheckedInt(data);
+  const int32_t version = CheckedReadInt(data);
   if (version < 107) throw EDataError("old save");
-  CheckedStr(data);  // the caption
-  const std::string page = CheckedStr(data);
-  const int32_t index = CheckedInt(data);
+  CheckedReadStr(data);  // the caption
+  const std::string page = CheckedReadStr(data);
+  const int32_t index = CheckedReadInt(data);
   parts_.scene.LoadFromStream(data, version);
   parts_.history.LoadFromStream(data, version);
   if (version <= 100) {

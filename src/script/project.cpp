@@ -22,7 +22,6 @@ bool TProject::Create(const TProjectStartup& startup) {
   settings_.streaming_extensions = "wav.wma.ogg";
   settings_.disc_prompt = "ディスク%dを入れてから[OK]をクリックしてください";
   settings_.quit_text = "終了します";
-  pending_load = pending_save = -1;
 
   {
     TVrFileCollection save;

@@ -35,7 +35,6 @@ class TProject {
   bool Create(const TProjectStartup& startup);
 
   bool Terminated() const { return terminated_; }
-  void SetTerminated(bool t) { terminated_ = t; }
   const TProjectFile& Settings() const { return settings_; }
   const std::string& Title() const { return settings_.title; }
   int32_t CenterX() const { return settings_.screen_width / 2; }
@@ -43,9 +42,6 @@ class TProject {
   const std::vector<TFolderDisc>& FolderDiscs() const { return settings_.folder_discs; }
   // The captions of the saved game slots (read from save.dat at creation).
   TSaveCaptions& Captions() { return captions_; }
-
-  int32_t pending_load = -1;
-  int32_t pending_save = -1;
 
  private:
   void DefineInitialVariables();

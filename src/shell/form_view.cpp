@@ -179,6 +179,7 @@ void TFormView::Initialise(const TFormViewSetup& setup) {
     Terminate();
   };
   RegisterSaveCaptionFuncs(*sys_, project_->Captions());
+  RegisterHistoryValues(*vars_, MessageHistory());
 
   TProjectStartup startup;
   startup.program_folder = setup.program_folder;

@@ -28,72 +28,18 @@ enum : int32_t {
 };
 constexpr int32_t kGetDisplayMode = 65;
 
-// An integer read from the shell; writes go to `write` when there is one and are ignored else.
-class TIntSource final : public TSysValue {
- public:
-  explicit TIntSource(std::function<int32_t()> read, std::function<void(int32_t)> write = {})
-      : read_(std::move(read)), write_(std::move(write)) {}
-  uint8_t Kind() override { return PT_INT; }
-  const TCustomParam& Read() override {
-    value_.SetInt(read_());
-    return value_;
-  }
-  void Write(const TCustomParam& v) override {
-    if (write_) write_(v.AsInt());
-  }
-
- private:
-  std::function<int32_t()> read_;
-  std::function<void(int32_t)> write_;
-  TParamInt value_;
-};
-
-class TFlagSource final : public TSysValue {
- public:
-  TFlagSource(std::function<bool()> read, std::function<void(bool)> write)
-      : read_(std::move(read)), write_(std::move(write)) {}
-  uint8_t Kind() override { return PT_BOOL; }
-  const TCustomParam& Read() override {
-    value_.SetBool(read_());
-    return value_;
-  }
-  void Write(const TCustomParam& v) override { write_(v.AsBool()); }
-
- private:
-  std::function<bool()> read_;
-  std::function<void(bool)> write_;
-  TParamFlag value_;
-};
-
-class TTitleValue final : public TSysValue {
- public:
-  TTitleValue(std::function<std::string()> read, std::function<void(const std::string&)> write)
-      : read_(std::move(read)), write_(std::move(write)) {}
-  uint8_t Kind() override { return PT_STR; }
-  const TCustomParam& Read() override {
-    value_.SetString(read_());
-    return value_;
-  }
-  void Write(const TCustomParam& v) override { write_(v.AsString()); }
-
- private:
-  std::function<std::string()> read_;
-  std::function<void(const std::string&)> write_;
-  TParamStr value_;
-};
-
 }  // namespace
 
 void RegisterShellValues(TParamCollection& store, TShellValueSources s) {
-  store.SetSysValue(SV_SCRWIDTH, std::make_unique<TIntSource>(s.screen_width));
-  store.SetSysValue(SV_SCRHEIGHT, std::make_unique<TIntSource>(s.screen_height));
+  store.SetSysValue(SV_SCRWIDTH, std::make_unique<TIntCallbackValue>(s.screen_width));
+  store.SetSysValue(SV_SCRHEIGHT, std::make_unique<TIntCallbackValue>(s.screen_height));
   // The clock is a 32-bit millisecond count that scripts see as a signed integer.
-  store.SetSysValue(SV_TICKCOUNT, std::make_unique<TIntSource>([c = s.clock] { return int32_t(c()); }));
-  store.SetSysValue(SV_UPDATECOUNT, std::make_unique<TIntSource>(s.frame_count));
-  store.SetSysValue(SV_TITLE, std::make_unique<TTitleValue>(s.title, s.set_title));
-  store.SetSysValue(SV_FULLSCR, std::make_unique<TFlagSource>(s.full_screen, s.set_full_screen));
-  store.SetSysValue(SV_DISPLAYMODECOUNT, std::make_unique<TIntSource>(s.mode_count));
-  store.SetSysValue(SV_DISPLAYMODEINDEX, std::make_unique<TIntSource>(s.mode_index, s.set_mode_index));
+  store.SetSysValue(SV_TICKCOUNT, std::make_unique<TIntCallbackValue>([c = s.clock] { return int32_t(c()); }));
+  store.SetSysValue(SV_UPDATECOUNT, std::make_unique<TIntCallbackValue>(s.frame_count));
+  store.SetSysValue(SV_TITLE, std::make_unique<TStrCallbackValue>(s.title, s.set_title));
+  store.SetSysValue(SV_FULLSCR, std::make_unique<TFlagCallbackValue>(s.full_screen, s.set_full_screen));
+  store.SetSysValue(SV_DISPLAYMODECOUNT, std::make_unique<TIntCallbackValue>(s.mode_count));
+  store.SetSysValue(SV_DISPLAYMODEINDEX, std::make_unique<TIntCallbackValue>(s.mode_index, s.set_mode_index));
 }
 
 namespace {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <png.h>
 #include <turbojpeg.h>
 
 #include "common/error.h"
@@ -7,6 +6,7 @@
 #include "graphics/frame_to_surface.h"
 #include "graphics/rime_image.h"
 #include "images/rime_encoder.h"
+#include "support/png_bytes.h"
 
 namespace mira {
 namespace {
@@ -266,23 +266,9 @@ TEST(RimeImage, TrimMasksAndRectangles) {
   EXPECT_EQ(list.Frame(1).Trim(), Rect(0, 0, 1, 1));
 }
 
-std::string PngOf(int32_t w, int32_t h, const std::vector<uint8_t>& rgba) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  img.width = uint32_t(w);
-  img.height = uint32_t(h);
-  img.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&img, nullptr, &size, 0, rgba.data(), 0, nullptr);
-  std::string out(size, '\0');
-  png_image_write_to_memory(&img, out.data(), &size, 0, rgba.data(), 0, nullptr);
-  out.resize(size);
-  return out;
-}
-
 TEST(RimeImage, PngAndJpegPictures) {
   std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 255};
-  std::string png = PngOf(2, 2, rgba);
+  std::string png = test::PngFromRgba(2, 2, rgba);
   TRimeFrameList list;
   list.LoadPng(reinterpret_cast<const uint8_t*>(png.data()), png.size());
   ASSERT_EQ(list.Count(), 1);

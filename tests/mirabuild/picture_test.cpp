@@ -1,7 +1,6 @@
 // Layered images written by the builder from PNG and JPEG pictures, read back by the player's
 // reader with the project's key.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 
@@ -11,6 +10,7 @@
 #include "picture_decoder.h"
 #include "picture_source.h"
 #include "platform/image_codecs.h"
+#include "support/png_bytes.h"
 #include "support/temp_dir.h"
 
 namespace mira::build {
@@ -27,20 +27,6 @@ std::vector<uint8_t> Pattern(int32_t w, int32_t h, uint8_t seed, bool alpha) {
   return rgba;
 }
 
-std::string Png(int32_t w, int32_t h, const std::vector<uint8_t>& rgba) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  img.width = uint32_t(w);
-  img.height = uint32_t(h);
-  img.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&img, nullptr, &size, 0, rgba.data(), 0, nullptr);
-  std::string out(size, '\0');
-  png_image_write_to_memory(&img, out.data(), &size, 0, rgba.data(), 0, nullptr);
-  out.resize(size);
-  return out;
-}
-
 TRimeFrameList Read(const std::string& bytes, uint32_t key) {
   TRimeFrameList list(key);
   TMemoryStream s;
@@ -53,8 +39,8 @@ TRimeFrameList Read(const std::string& bytes, uint32_t key) {
 struct Pictures {
   test::TempDir dir;
   Pictures() {
-    dir.Write("a.png", Png(13, 9, Pattern(13, 9, 0, false)));
-    dir.Write("b.png", Png(13, 9, Pattern(13, 9, 100, true)));
+    dir.Write("a.png", test::PngFromRgba(13, 9, Pattern(13, 9, 0, false)));
+    dir.Write("b.png", test::PngFromRgba(13, 9, Pattern(13, 9, 100, true)));
   }
   std::string Build(const std::string& text, uint32_t key = 0) {
     dir.Write("p.rimt", text);
@@ -134,7 +120,7 @@ TEST(Pictures, DecodeWritesEveryFrameWithItsMaskAsAlpha) {
 
 TEST(Pictures, MistakesNameTheLine) {
   Pictures p;
-  p.dir.Write("small.png", Png(4, 4, Pattern(4, 4, 0, false)));
+  p.dir.Write("small.png", test::PngFromRgba(4, 4, Pattern(4, 4, 0, false)));
   struct Case {
     const char* text;
     const char* line;

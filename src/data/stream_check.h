@@ -1,8 +1,9 @@
-// Reads for stored expressions and values that must not run past the data: a short read is a
-// damaged file, reported as EDataError rather than filled with zeros.
+// Reads of stored data that must not run past its end (expressions, values, save records): a
+// short read is damaged data, reported as EDataError rather than filled with zeros.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/error.h"
 #include "data/encodings.h"
@@ -37,6 +38,15 @@ inline std::string CheckedReadStr(TStream& s) {
   NeedBytes(s, n);
   std::string out(size_t(n), '\0');
   s.ReadBuffer(out.data(), n);
+  return out;
+}
+
+// int32 count (bounded by the bytes left), then that many strings.
+inline std::vector<std::string> CheckedReadStrArray(TStream& s) {
+  int32_t n = StreamReadCount(s, 4);
+  std::vector<std::string> out;
+  out.reserve(size_t(n));
+  for (int32_t i = 0; i < n; ++i) out.push_back(CheckedReadStr(s));
   return out;
 }
 
