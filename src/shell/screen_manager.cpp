@@ -1,5 +1,7 @@
 #include "shell/screen_manager.h"
 
+#include <algorithm>
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -63,12 +65,12 @@ void TScreenManager::SetMode(int32_t index) {
 }
 
 void TScreenManager::Present(TMiraBaseList& scene) {
-  std::vector<platform::PixelRect> rects;
-  int32_t zoom = scene.ViewScale;
+  std::vector<TRect> changed;
   auto add = [&](const TRect& r) {
-    if (r.Right <= r.Left || r.Bottom <= r.Top) return;
-    rects.push_back({r.Left, r.Top, r.Right, r.Bottom});
+    if (r.Right > r.Left && r.Bottom > r.Top) changed.push_back(r);
   };
+  // Zooms of no use (none, or past what a panel can show) present the scene as it is.
+  int32_t zoom = scene.ViewScale > 0 && scene.ViewScale <= kMaxViewScale ? scene.ViewScale : 100;
   bool whole = zoom % 100 != 0;
   if (whole) {
     add({0, 0, width_, height_});
@@ -77,14 +79,52 @@ void TScreenManager::Present(TMiraBaseList& scene) {
   } else {
     for (const TRect& r : scene.ActiveScreen()->DirtyRects.Rects()) add(r);
   }
-  if (!rects.empty()) {
-    // The display shows the picture at its own size; zooming the view is the display's scaling.
-    platform::PictureView view{scene_surface_.Lock(0, 0), scene_surface_.Pitch(), width_, height_};
+  if (!changed.empty()) {
+    TCustomDIBX* shown = &scene_surface_;
+    std::vector<platform::PixelRect> rects;
+    if (zoom == 100) {
+      for (const TRect& r : changed) rects.push_back({r.Left, r.Top, r.Right, r.Bottom});
+    } else {
+      shown = ZoomedPanel(changed, zoom, whole);
+      if (whole) {
+        rects.push_back({0, 0, width_, height_});
+      } else {
+        for (const TRect& r : changed) rects.push_back(ZoomRect(r, zoom, width_, height_));
+      }
+    }
+    platform::PictureView view{shown->Lock(0, 0), shown->Pitch(), width_, height_};
     display_.Present(view, rects);
-    scene_surface_.Unlock();
+    shown->Unlock();
     ++FrameCount;
   }
   scene.ClearDirtyRects();
+}
+
+platform::PixelRect TScreenManager::ZoomRect(const TRect& r, int32_t zoom, int32_t width, int32_t height) {
+  auto at = [&](int32_t v, int32_t limit) { return int32_t(std::min<int64_t>(int64_t(v) * zoom / 100, limit)); };
+  return {at(r.Left, width), at(r.Top, height), at(r.Right, width), at(r.Bottom, height)};
+}
+
+// The panel keeps the game's size and shows the scene at the zoom from its top-left corner: a
+// larger view is cut at the panel's edges, a smaller one leaves the rest of the panel black.
+TCustomDIBX* TScreenManager::ZoomedPanel(const std::vector<TRect>& changed, int32_t zoom, bool whole) {
+  if (zoomed_.Width() != width_ || zoomed_.Height() != height_) {
+    zoomed_.SetSize(width_, height_, 32);
+    whole = true;
+  }
+  if (whole) {
+    zoomed_.Fill(0);
+    platform::PixelRect all = ZoomRect({0, 0, width_, height_}, zoom, INT32_MAX, INT32_MAX);
+    zoomed_.StretchDraw({all.left, all.top, all.right, all.bottom}, &scene_surface_, {0, 0, width_, height_}, false,
+                        false, false, 255);
+    return &zoomed_;
+  }
+  // A whole-number zoom maps each changed rectangle onto whole pixels of the panel.
+  for (const TRect& r : changed) {
+    platform::PixelRect d = ZoomRect(r, zoom, INT32_MAX, INT32_MAX);
+    zoomed_.StretchDraw({d.left, d.top, d.right, d.bottom}, &scene_surface_, r, false, false, false, 255);
+  }
+  return &zoomed_;
 }
 
 }  // namespace mira

@@ -50,19 +50,26 @@ class TScreenManager {
 
   // Copies what changed this frame: the whole scene at a zoom that is not a multiple of 100,
   // else the transition's update rectangle when it has one, else the active screen's dirty
-  // rectangles, each scaled by the zoom. Then both screens' dirty lists are cleared.
+  // rectangles, each scaled by the zoom (the scene's ViewScale, percent; the picture keeps the
+  // game's size and shows the zoomed scene from its top-left corner). Then both screens' dirty
+  // lists are cleared.
   void Present(TMiraBaseList& scene);
+  static constexpr int32_t kMaxViewScale = 1000;
 
   int32_t BestMode = -1;    // the full-screen mode chosen (@DisplayModeIndex), -1 when none
   int32_t FrameCount = 0;   // presented frames since the frame loop last read it
   double FrameRate = 0;     // the frame loop's figure
 
  private:
+  static platform::PixelRect ZoomRect(const TRect& r, int32_t zoom, int32_t width, int32_t height);
+  TCustomDIBX* ZoomedPanel(const std::vector<TRect>& changed, int32_t zoom, bool whole);
+
   platform::Display& display_;
   int32_t width_, height_;
   std::vector<platform::DisplayMode> modes_;
   int32_t mode_ = -1;
   TDIBX scene_surface_;
+  TDIBX zoomed_;  // the panel's picture while the view is zoomed
 };
 
 }  // namespace mira

@@ -7,6 +7,8 @@
 #include "platform/display.h"
 #include "platform/frame_clock.h"
 #include "player_run.h"
+#include "scene/mira_base.h"
+#include "scene/mira_base_list.h"
 #include "shell/form_view.h"
 #include "shell/popup_menu.h"
 #include "shell/screen_manager.h"
@@ -92,6 +94,57 @@ TEST(ScreenManager, SwitchesFullScreenOnlyBetweenWindowAndModeAndFallsBackWhenRe
   EXPECT_EQ(m.width, 640);
   EXPECT_FALSE(screen.ModeAt(2, m));
   EXPECT_FALSE(screen.ModeAt(-1, m));
+}
+
+// The view's zoom: the picture keeps the game's size and shows the zoomed scene from its
+// top-left corner, whole at zooms that are not whole numbers, else only the changed parts.
+TEST(ScreenManager, ZoomedViewShowsTheSceneFromTheTopLeftCorner) {
+  const int32_t w = 8, h = 6;
+  platform::HeadlessDisplay display;
+  ASSERT_TRUE(display.Open(w, h));
+  TMiraBaseList scene(w, h);
+  TScreenManager screen(display, w, h, 640, 480);
+  TCustomDIBX* surface = screen.SceneSurface();
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) surface->FillRect({x, y, x + 1, y + 1}, uint32_t(0x010000 * (x + 1) + y + 1));
+  auto shown = [&](int32_t x, int32_t y) {
+    platform::PictureView p = display.Picture();
+    return reinterpret_cast<const uint32_t*>(p.pixels + y * p.pitch)[x] & 0xFFFFFF;
+  };
+  auto scene_at = [](int32_t x, int32_t y) { return uint32_t(0x010000 * (x + 1) + y + 1); };
+
+  scene.ViewScale = 200;
+  scene.ActiveScreen()->AddFullDirtyRect();
+  screen.Present(scene);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) ASSERT_EQ(shown(x, y), scene_at(x / 2, y / 2)) << x << "," << y;
+
+  // Only the changed rectangle, scaled, reaches the picture.
+  surface->FillRect({1, 1, 2, 2}, 0xABCDEF);
+  surface->FillRect({2, 0, 3, 1}, 0x123456);  // changed without being reported
+  scene.ActiveScreen()->AddDirtyRect({1, 1, 2, 2});
+  screen.Present(scene);
+  for (int32_t y = 2; y < 4; ++y)
+    for (int32_t x = 2; x < 4; ++x) EXPECT_EQ(shown(x, y), 0xABCDEFu);
+  EXPECT_EQ(shown(4, 0), scene_at(2, 0));
+  EXPECT_EQ(shown(1, 1), scene_at(0, 0));
+
+  // Not a whole number: everything, with the panel black past the zoomed scene.
+  scene.ViewScale = 50;
+  screen.Present(scene);
+  EXPECT_EQ(shown(0, 0), scene_at(0, 0));
+  EXPECT_EQ(shown(1, 1), scene_at(2, 2));
+  EXPECT_EQ(shown(1, 0), 0x123456u);
+  EXPECT_EQ(shown(4, 0), 0u);
+  EXPECT_EQ(shown(0, 3), 0u);
+  EXPECT_EQ(shown(7, 5), 0u);
+
+  // Back at 100 the picture is the scene itself again.
+  scene.ViewScale = 100;
+  scene.ActiveScreen()->AddFullDirtyRect();
+  screen.Present(scene);
+  EXPECT_EQ(shown(7, 5), scene_at(7, 5));
+  EXPECT_EQ(shown(1, 1), 0xABCDEFu);
 }
 
 const char* const kModesPage = R"(VarNew "count", kind=int, value=0
