@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/window_events.h"
 #include "scene/mira_base_list.h"
 
 namespace mira {
@@ -140,6 +141,33 @@ void TInputPlayer::Deliver(int64_t frame, TMiraBaseList& scene) {
       case K::Wheel: scene.Wheel(e.right); break;
       case K::Key: scene.KeyDown(e.vk); break;
       case K::KeyUp: scene.KeyUp(e.vk); break;
+    }
+  }
+}
+
+void TInputPlayer::Deliver(int64_t frame, const platform::WindowEvents& to) {
+  using K = TInputEvent::Kind;
+  for (; next_ < events_.size() && events_[next_].frame <= frame; ++next_) {
+    const TInputEvent& e = events_[next_];
+    switch (e.kind) {
+      case K::Move:
+        if (to.mouse_move) to.mouse_move(e.x, e.y);
+        break;
+      case K::Down:
+        if (to.mouse_down) to.mouse_down(!e.right);
+        break;
+      case K::Up:
+        if (to.mouse_up) to.mouse_up(!e.right);
+        break;
+      case K::Wheel:
+        if (to.wheel) to.wheel(e.right);
+        break;
+      case K::Key:
+        if (to.key_down) to.key_down(e.vk);
+        break;
+      case K::KeyUp:
+        if (to.key_up) to.key_up(e.vk);
+        break;
     }
   }
 }

@@ -19,6 +19,9 @@
 namespace mira {
 
 class TMiraBaseList;
+namespace platform {
+struct WindowEvents;
+}
 
 struct TInputEvent {
   enum class Kind { Move, Down, Up, Wheel, Key, KeyUp };
@@ -37,6 +40,10 @@ class TInputPlayer {
  public:
   explicit TInputPlayer(std::vector<TInputEvent> events);
   void Deliver(int64_t frame, TMiraBaseList& scene);
+  // The same to a window's input routes (the player's own dialogs).
+  void Deliver(int64_t frame, const platform::WindowEvents& to);
+  // Whether every event has been delivered.
+  bool Done() const { return next_ >= events_.size(); }
 
  private:
   std::vector<TInputEvent> events_;  // sorted by frame, stable

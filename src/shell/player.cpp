@@ -14,16 +14,17 @@
 #include "platform/ini_file.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
-#include "platform/png_encoder.h"
 #include "platform/sdl_display.h"
 #include "platform/window_events.h"
 #include "scene/mira_base_list.h"
+#include "shell/config_dialog.h"
 #include "shell/form_view.h"
 #include "shell/game_ini.h"
 #include "shell/input_script.h"
 #include "shell/mira_log.h"
 #include "shell/options.h"
 #include "shell/popup_menu.h"
+#include "shell/screenshot.h"
 #include "shell/var_dump.h"
 
 namespace mira {
@@ -68,19 +69,6 @@ struct TTraceSinks {
 struct TRunResults {
   bool failed = false;
 };
-
-void SaveScreenshot(const std::string& path, const platform::PictureView& p, TRunResults& r) {
-  std::string png, error;
-  if (p.width == 0) {
-    error = "no picture was presented";
-  } else if (platform::EncodePng(p.pixels, p.pitch, p.width, p.height, png, error) &&
-             !platform::WriteWholeHostFile(path, png)) {
-    error = "cannot write the file";
-  }
-  if (error.empty()) return;
-  platform::WriteStderr("miraplayer: screenshot " + path + ": " + error + "\n");
-  r.failed = true;
-}
 
 void SaveVariables(const std::string& path, const TFormView& view, TRunResults& r) {
   std::string text = view.Vars() ? DumpVariables(*view.Vars()) : std::string();
@@ -127,7 +115,7 @@ int RunHeadless(const TShellOptions& options, const std::vector<std::string>& ar
       if (!view.Idle()) break;
     }
     if (!options.dump_vars.empty()) SaveVariables(options.dump_vars, view, results);
-    if (!options.screenshot.empty()) SaveScreenshot(options.screenshot, display.Picture(), results);
+    if (!options.screenshot.empty() && !SaveScreenshot(options.screenshot, display.Picture())) results.failed = true;
     game_error = view.EndedOnError();
   }
   return game_error || results.failed ? kExitError : 0;
@@ -221,7 +209,7 @@ int RunWindowed(const TShellOptions& options, const std::vector<std::string>& ar
       ++frame;
     }
     if (!options.dump_vars.empty()) SaveVariables(options.dump_vars, view, results);
-    if (!options.screenshot.empty()) SaveScreenshot(options.screenshot, display.Captured(), results);
+    if (!options.screenshot.empty() && !SaveScreenshot(options.screenshot, display.Captured())) results.failed = true;
   }
   // The windowed program ends with 0 however the game ended, as it always has.
   return results.failed ? kExitError : 0;
@@ -271,10 +259,7 @@ int RunPlayer(int argc, char** argv) {
   // Opened only now: a second player must not empty the trace of the one that runs.
   TTraceFile trace;
   if (!options.trace.empty() && !trace.Open(options.trace)) return UsageError("cannot write " + options.trace);
-  if (config) {
-    platform::WriteStderr("miraplayer: the settings dialog is not available in this build\n");
-    return kExitError;
-  }
+  if (config) return RunConfigDialog(options, std::move(events));
   // Loaded only by the player that holds the lock, for the same reason: one dbglog.txt writer.
   TMiraLog log;
   TTraceSinks sinks;

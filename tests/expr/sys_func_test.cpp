@@ -7,9 +7,6 @@
 #include "expr_fixture.h"
 #include "support/temp_dir.h"
 
-// fontconfig keeps its configuration for the life of the process; that is not our leak.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
 namespace mira {
 namespace {
 
