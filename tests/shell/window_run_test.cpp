@@ -128,6 +128,38 @@ TEST(WindowRun, FullScreenFillsTheDesktopKeepingTheAspect) {
   EXPECT_EQ(work.Read("started.png"), bytes);
 }
 
+// "/config" in a window: the dialog worked by the same scripted keys shows the picture a
+// headless run draws, and OK writes game.ini beside the program.
+TEST(WindowRun, TheSettingsDialogShowsWhatAHeadlessRunDraws) {
+  if (!std::filesystem::exists(kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
+  TempDir work;
+  std::filesystem::create_directories(work / "bin");
+  std::string program = work / "bin/miraplayer";
+  std::filesystem::copy_file(MIRAPLAYER_PATH, program);
+  work.Write("bin/game.ini", "[Sound]\r\nDirectSound=0\r\nDelayTime=200\r\n");
+  work.Write("input.txt", "1 key D\n2 key right\n");
+  VirtualDisplay display(work);
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  std::vector<std::string> env = {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0",
+                                  "XDG_RUNTIME_DIR=" + work.Path()};
+  PlayerResult win = RunProgram(
+      work, {program, "--frames", "6", "--input", work / "input.txt", "--screenshot", work / "window.png", "/config"},
+      env);
+  ASSERT_EQ(win.exit_code, 0) << win.err;
+  PlayerResult head = RunProgram(work, {program, "--headless", "--frames", "6", "--input", work / "input.txt",
+                                        "--screenshot", work / "headless.png", "/config"},
+                                 env);
+  ASSERT_EQ(head.exit_code, 0) << head.err;
+  EXPECT_FALSE(work.Read("window.png").empty());
+  EXPECT_EQ(work.Read("window.png"), work.Read("headless.png"));
+  EXPECT_EQ(work.Read("bin/game.ini"), "[Sound]\r\nDirectSound=0\r\nDelayTime=200\r\n");  // never OK'd
+
+  work.Write("input.txt", "1 key D\n2 key right\n3 key return\n");
+  win = RunProgram(work, {program, "--input", work / "input.txt", "/config"}, env);
+  ASSERT_EQ(win.exit_code, 0) << win.err;
+  EXPECT_EQ(work.Read("bin/game.ini"), "[Sound]\r\nDirectSound=0\r\nDelayTime=300\r\n");
+}
+
 TEST(WindowRun, WithoutADisplayItSaysSoAndEnds) {
   TempDir work;
   std::string game = BuildTestGame(work, {{"mira.mpt", "screen 96, 64\nstart \"start.msb\"\n"}, {"start.mst", "Wait\n"}});
