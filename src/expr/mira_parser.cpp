@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include "common/cp932.h"
-#include "common/hash_collection.h"
 #include "data/encodings.h"
 #include "expr/param_collection.h"
 #include "data/stream_check.h"
@@ -111,13 +110,13 @@ void TMiraParser::Prepare() {
       ref.var = r;
       ref.pos = int32_t(pos);
       ref.direct = pos < 2 && op->code != OP_ELEMENT && op->code != OP_FUNC;
-      ref.bucket = THashCollection::Bucket(r->VarName());
+      ref.bucket = TParamCollection::NameBucket(r->VarName());
       ref.temp_name = IsTempName(r->VarName());
       // Only a temporary created by an earlier operation exists when this one runs.
       if (ref.temp_name) ref.temp_slot = slot_of(r->VarName());
       op->refs_.push_back(ref);
     }
-    op->dest_bucket_ = THashCollection::Bucket(op->dest);
+    op->dest_bucket_ = TParamCollection::NameBucket(op->dest);
     op->dest_temp_ = IsTempName(op->dest);
     op->dest_cached_ = nullptr;
     op->dest_generation_ = 0;

@@ -31,7 +31,7 @@ struct TOperandRef {
   // reference itself): a plain variable is then read without binding the reference.
   bool direct = false;
   bool bound = false;
-  uint8_t bucket = 0;
+  uint16_t bucket = 0;
   bool temp_name = false;
   int32_t temp_slot = -1;  // the expression's own temporary this name means when none other exists
   TParamCollectionItem* cached = nullptr;
@@ -52,7 +52,7 @@ class TOpeData {
   // variable that variable's value (one indirection less on the hot path), else the reference.
   TCustomParam* a_ = nullptr;
   TCustomParam* b_ = nullptr;
-  uint8_t dest_bucket_ = 0;
+  uint16_t dest_bucket_ = 0;
   bool dest_temp_ = false;
   int32_t temp_slot_ = -1;   // destination's temporary slot
   bool creates_slot_ = false;  // first operation writing that temporary

@@ -6,7 +6,6 @@
 
 #include "common/cp932.h"
 #include "common/error.h"
-#include "common/hash_collection.h"
 #include "data/encodings.h"
 #include "expr/param_system.h"
 #include "expr/param_var.h"
@@ -60,7 +59,7 @@ void TParamCollection::Relink(TParamCollectionItem* item, std::string_view name)
   if (item->linked_) Unlink(item);
   if (item->name_ != name) item->name_.assign(name);
   item->temp_ = IsTempName(name);
-  item->bucket_ = THashCollection::Bucket(name);
+  item->bucket_ = NameBucket(name);
   item->next_ = heads_[item->bucket_];
   heads_[item->bucket_] = item;
   item->linked_ = true;
@@ -85,7 +84,7 @@ void TParamCollection::Renumber(size_t from) {
 
 // ---- lookup -------------------------------------------------------------------------------
 
-TParamCollectionItem* TParamCollection::Find(std::string_view name, uint8_t bucket) const {
+TParamCollectionItem* TParamCollection::Find(std::string_view name, uint16_t bucket) const {
   TParamCollectionItem* global = nullptr;
   for (TParamCollectionItem* p = heads_[bucket]; p; p = p->next_) {
     if (p->name_.size() != name.size() || !SameText(p->name_, name)) continue;
@@ -99,7 +98,7 @@ TParamCollectionItem* TParamCollection::Find(std::string_view name, uint8_t buck
 }
 
 TParamCollectionItem* TParamCollection::Find(std::string_view name) const {
-  return Find(name, THashCollection::Bucket(name));
+  return Find(name, NameBucket(name));
 }
 
 int32_t TParamCollection::IndexOf(std::string_view name) const {
@@ -108,7 +107,7 @@ int32_t TParamCollection::IndexOf(std::string_view name) const {
 }
 
 TParamCollectionItem* TParamCollection::FindExact(std::string_view name, bool local) const {
-  for (TParamCollectionItem* p = heads_[THashCollection::Bucket(name)]; p; p = p->next_) {
+  for (TParamCollectionItem* p = heads_[NameBucket(name)]; p; p = p->next_) {
     if (!SameText(p->name_, name)) continue;
     if (local ? (p->local_ && p->owner_depth_ == depth_) : !p->local_) return p;
   }
@@ -210,9 +209,28 @@ void TParamCollection::DeleteWhere(bool (*pred)(const TParamCollectionItem&, int
   if (doomed.empty()) return;
   items_.resize(out);
   Renumber(0);
-  for (TParamCollectionItem* p : doomed) Unlink(p);
+  // One pass over the chains takes every doomed variable out (a load deletes thousands at once),
+  // and one pass over the survivors unbinds the references to them.
+  for (TParamCollectionItem* p : doomed) p->doomed_ = true;
+  for (TParamCollectionItem*& head : heads_) {
+    TParamCollectionItem** link = &head;
+    while (TParamCollectionItem* p = *link) {
+      if (!p->doomed_) {
+        link = &p->next_;
+        continue;
+      }
+      *link = p->next_;
+      p->next_ = nullptr;
+      p->linked_ = false;
+      if (p->temp_) --live_temps_;
+    }
+  }
+  if (live_refs_ > 0) {
+    for (TParamCollectionItem* p : items_)
+      if (TParamVar* r = p->value_ ? p->value_->AsRef() : nullptr)
+        if (r->BoundItem() && r->BoundItem()->doomed_) r->Unbind();
+  }
   for (TParamCollectionItem* p : doomed) {
-    UnbindReferencesTo(p);
     if (p->value_ && p->value_->AsRef()) --live_refs_;
     delete p;
   }
@@ -240,7 +258,7 @@ void TParamCollection::NameTemp(TParamCollectionItem* item, std::string_view nam
   item->name_.assign(name);
   item->temp_ = true;
   item->borrowed_ = true;
-  item->bucket_ = THashCollection::Bucket(name);
+  item->bucket_ = NameBucket(name);
 }
 
 // A "____" name never changes what any other name finds, so the generation stays.

@@ -1,8 +1,8 @@
 // The variable store: every named value scripts use — the "@" system values, status variables,
 // globals, the variables of one call of a page, and the temporaries of expressions.
 //
-// Names hash into 256 buckets with the shared formula of THashCollection; the store keeps its own
-// chains because its lookup rule is not "first match": a local of the current call depth wins
+// Names hash into 4096 buckets (NameBucket: letter case does not count, as in lookups); the store
+// keeps its own chains because its lookup rule is not "first match": a local of the current call depth wins
 // wherever it sits in the chain, locals of other depths are invisible, and otherwise the newest
 // non-local match is the answer.
 //
@@ -57,7 +57,8 @@ class TParamCollectionItem {
   }
   std::string name_;
   int32_t index_ = -1;
-  uint8_t bucket_ = 0;
+  uint16_t bucket_ = 0;
+  bool doomed_ = false;  // being deleted with others at once
   TParamCollectionItem* next_ = nullptr;
   std::unique_ptr<TCustomParam> value_;
   TParamVar* ref_value_ = nullptr;
@@ -81,9 +82,21 @@ class TParamCollection {
   int32_t Count() const { return int32_t(items_.size()); }
   TParamCollectionItem* Item(int32_t i) const { return items_[size_t(i)]; }
 
-  // The lookup rule (see the top of this file). bucket is THashCollection::Bucket(name).
+  // The lookup rule (see the top of this file). bucket is NameBucket(name).
   TParamCollectionItem* Find(std::string_view name) const;
-  TParamCollectionItem* Find(std::string_view name, uint8_t bucket) const;
+  TParamCollectionItem* Find(std::string_view name, uint16_t bucket) const;
+  // The chain a name lies in. Games keep thousands of variables named alike ("flag1" … "flag999"),
+  // so every byte counts, not only the ends of the name.
+  static constexpr int kBuckets = 4096;
+  static uint16_t NameBucket(std::string_view name) {
+    uint32_t h = 2166136261u;
+    for (char c : name) {
+      uint8_t b = uint8_t(c);
+      if (b >= 'A' && b <= 'Z') b = uint8_t(b - 'A' + 'a');
+      h = (h ^ b) * 16777619u;
+    }
+    return uint16_t((h ^ (h >> 16)) & (kBuckets - 1));
+  }
   int32_t IndexOf(std::string_view name) const;
   // The local of that name at the current depth (local = true) or the non-local one.
   TParamCollectionItem* FindExact(std::string_view name, bool local) const;
@@ -153,7 +166,7 @@ class TParamCollection {
   void ReadRecords(TStream& s);
 
   std::vector<TParamCollectionItem*> items_;  // creation order; owned unless borrowed
-  TParamCollectionItem* heads_[256] = {};
+  TParamCollectionItem* heads_[kBuckets] = {};
   uint64_t generation_ = NextGeneration();
   int32_t depth_ = 0;
   int32_t live_temps_ = 0;

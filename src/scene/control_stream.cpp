@@ -137,7 +137,7 @@ void TMiraControl::ReadChildren(TStream& s, int32_t version) {
       if (o) scene->Free(o);
       throw EDataError("データが壊れています: 子の種類 " + std::to_string(kind) + " は読めません");
     }
-    child->SetParent(this);
+    child->AttachTo(this, false);
     child->LoadFromStream(s, version);
   }
   SortChildren();

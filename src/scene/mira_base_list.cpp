@@ -2,6 +2,7 @@
 #include "scene/mira_base_list.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "common/error.h"
 
@@ -88,11 +89,18 @@ std::string TMiraBaseList::MakeAutoName(const std::string& prefix) const {
   for (const TMiraObject* o : objects_) {
     const std::string& n = o->Name();
     if (n.size() <= prefix.size() || n.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string tail = n.substr(prefix.size());
+    const std::string_view tail = std::string_view(n).substr(prefix.size());
     if (tail.size() > 9 || (tail.size() > 1 && tail[0] == '0')) continue;
-    if (tail.find_first_not_of("0123456789") != std::string::npos) continue;
-    const size_t k = size_t(std::stoul(tail));
-    if (k < used.size()) used[k] = true;
+    size_t k = 0;
+    bool digits = true;
+    for (char c : tail) {
+      if (c < '0' || c > '9') {
+        digits = false;
+        break;
+      }
+      k = k * 10 + size_t(c - '0');
+    }
+    if (digits && k < used.size()) used[k] = true;
   }
   size_t k = 0;
   while (used[k]) ++k;

@@ -98,7 +98,21 @@ bool TMiraControl::DrawsBefore(const TMiraControl* a, const TMiraControl* b) {
 
 void TMiraControl::SortChildren() { std::stable_sort(children_.begin(), children_.end(), DrawsBefore); }
 
-void TMiraControl::SetParent(TMiraControl* parent) {
+// What adding and sorting again gives, without sorting a list that is already in order: a scene
+// being loaded adds its controls one by one.
+void TMiraControl::InsertChildInOrder(TMiraControl* child) {
+  if (std::find(children_.begin(), children_.end(), child) != children_.end() ||
+      !std::is_sorted(children_.begin(), children_.end(), DrawsBefore)) {
+    AddChild(child);
+    SortChildren();
+    return;
+  }
+  children_.insert(std::upper_bound(children_.begin(), children_.end(), child, DrawsBefore), child);
+}
+
+void TMiraControl::SetParent(TMiraControl* parent) { AttachTo(parent, true); }
+
+void TMiraControl::AttachTo(TMiraControl* parent, bool keep_order) {
   if (parent == parent_ || parent == this || IsAncestorOf(parent) || IsScreen()) return;
   Invalidate();
   if (TMiraControl* old = parent_) {
@@ -108,8 +122,11 @@ void TMiraControl::SetParent(TMiraControl* parent) {
   parent_ = parent;
   GeometryChanged();
   if (parent) {
-    parent->AddChild(this);
-    parent->SortChildren();
+    if (keep_order) {
+      parent->InsertChildInOrder(this);
+    } else {
+      parent->AddChild(this);
+    }
     if (parent->GetCompoType() == LT_CABINET) CabinetAttached();
   }
   Invalidate();

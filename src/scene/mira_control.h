@@ -65,6 +65,9 @@ class TMiraControl : public TMiraComponent {
   // The tree.
   TMiraControl* GetParent() const override { return parent_; }
   void SetParent(TMiraControl* parent) override;
+  // SetParent, leaving the new parent's children in the order they were added: a load adds a
+  // control before reading what orders it, and sorts the children once when all are read.
+  void AttachTo(TMiraControl* parent, bool keep_order);
   TMiraControl* GetChild(int32_t index) const override;
   int32_t ChildCount() const override { return int32_t(children_.size()); }
   const std::vector<TMiraControl*>& Children() const { return children_; }
@@ -77,6 +80,7 @@ class TMiraControl : public TMiraComponent {
   void SortChildren();
   // The drawing order of two siblings: true when a comes before b.
   static bool DrawsBefore(const TMiraControl* a, const TMiraControl* b);
+  void InsertChildInOrder(TMiraControl* child);
   bool IsAncestorOf(const TMiraObject* object) const override;
   bool IsInCabinet() const override;
   bool IsShownOnActiveBase() override;

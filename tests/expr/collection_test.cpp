@@ -63,6 +63,31 @@ TEST_F(Store, ReturningFromACallRemovesItsLocalsAndAutoVariables) {
   EXPECT_NE(vars.Find("st"), nullptr);
 }
 
+// Many alike names deleted at once (as a load deletes the game's variables): the chains keep
+// every survivor, lose every deleted one, and a surviving reference to a deleted one is unbound.
+TEST_F(Store, DeletingManyAtOnceKeepsTheRestFindable) {
+  vars.SetDepth(1);
+  for (int i = 0; i < 3000; ++i) NewVar("flag" + std::to_string(i), PT_INT, i % 3 == 0 ? VS_AUTO : VS_GLOBAL).SetInt(i);
+  TParamCollectionItem* ref = vars.NewVariable("ref", PT_NONE);
+  ref->Value()->AsRef()->Bind(vars.Find("flag3"));
+  TParamCollectionItem* kept = vars.NewVariable("keptref", PT_NONE);
+  kept->Value()->AsRef()->Bind(vars.Find("flag4"));
+  vars.DeleteDepth(1);
+  for (int i = 0; i < 3000; ++i) {
+    TParamCollectionItem* p = vars.Find("FLAG" + std::to_string(i));
+    if (i % 3 == 0) {
+      EXPECT_EQ(p, nullptr) << i;
+    } else {
+      ASSERT_NE(p, nullptr) << i;
+      EXPECT_EQ(p->Value()->AsInt(), i);
+      EXPECT_EQ(vars.IndexOf(p->Name()), p->Index());
+    }
+  }
+  EXPECT_EQ(ref->Value()->AsRef()->Bound(), nullptr);
+  EXPECT_EQ(kept->Value()->AsRef()->BoundItem(), vars.Find("flag4"));
+  EXPECT_EQ(vars.Count(), 49 + 2000 + 2);
+}
+
 TEST_F(Store, NameRules) {
   for (const char* bad : {"", "1x", "9", "a b", " a"}) {
     try {
