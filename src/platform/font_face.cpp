@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/font_list.h"
 #include "platform/font_names.h"
 
 namespace mira::platform {
@@ -112,28 +113,6 @@ std::string BestFamilyFor(const char* lang) {
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
-  return out;
-}
-
-// Every installed outline family, in a stable order, as the last resort.
-std::vector<std::string> AllFamilies() {
-  std::vector<std::string> out;
-  if (!FcInit()) return out;
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-  FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, nullptr);
-  if (FcFontSet* fonts = FcFontList(nullptr, pattern, fields)) {
-    for (int i = 0; i < fonts->nfont; ++i) {
-      FcChar8* family = nullptr;
-      if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
-        out.emplace_back(reinterpret_cast<const char*>(family));
-    }
-    FcFontSetDestroy(fonts);
-  }
-  FcObjectSetDestroy(fields);
-  FcPatternDestroy(pattern);
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
 
@@ -349,7 +328,8 @@ std::unique_ptr<FontFace> FontFace::Open(const std::string& face, int32_t height
     if (auto f = open(stand_in)) return f;
   if (auto f = open(kFallbackFace)) return f;
   if (auto f = open(BestFamilyFor("ja"))) return f;
-  for (const std::string& family : AllFamilies())
+  // The last resort: every outline family, in a stable order.
+  for (const std::string& family : InstalledFontFamilies(false, true))
     if (auto f = open(family)) return f;
   if (why.empty()) why = "no font is installed";
   return nullptr;

@@ -6,11 +6,12 @@
 
 namespace mira::platform {
 
-std::vector<std::string> InstalledFontFamilies(bool fixed_only) {
+std::vector<std::string> InstalledFontFamilies(bool fixed_only, bool outline_only) {
   std::vector<std::string> out;
   if (!FcInit()) return out;
   FcPattern* pattern = FcPatternCreate();
   if (fixed_only) FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+  if (outline_only) FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
   FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, nullptr);
   FcFontSet* fonts = FcFontList(nullptr, pattern, fields);
   if (fonts) {

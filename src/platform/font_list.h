@@ -6,7 +6,8 @@
 namespace mira::platform {
 
 // Family names of the installed fonts in UTF-8, sorted and without duplicates; with fixed_only,
-// only the fixed-pitch (monospace) ones. Empty when the font service is unavailable.
-std::vector<std::string> InstalledFontFamilies(bool fixed_only);
+// only the fixed-pitch (monospace) ones; with outline_only, only those of outline fonts. Empty when
+// the font service is unavailable.
+std::vector<std::string> InstalledFontFamilies(bool fixed_only, bool outline_only = false);
 
 }  // namespace mira::platform
