@@ -48,6 +48,9 @@ class Display {
   // The mouse cursor over the picture: a picture with its hot spot, or (nullptr) the arrow. A
   // display without a mouse (headless) has nothing to show.
   virtual void SetCursor(const CursorImage* /*cursor*/) {}
+  // Moves the mouse pointer to (x, y) of the picture, when the display has a pointer that the
+  // player may move (the pointer is then over the picture, and its moves arrive as usual).
+  virtual void WarpPointer(int32_t /*x*/, int32_t /*y*/) {}
 };
 
 // The headless display: a picture in memory that keeps what was last presented, black until

@@ -8,6 +8,7 @@ namespace mira::platform {
 namespace {
 
 MessageBoxHandler g_handler;
+bool g_handler_failed = false;
 int g_answer = 0;
 
 MbResult DefaultButton(MbButtons buttons) {
@@ -29,11 +30,19 @@ MbResult StderrBox(const MessageBoxRequest& r) {
 }  // namespace
 
 MbResult ShowMessageBox(const MessageBoxRequest& request) {
-  return g_handler ? g_handler(request) : StderrBox(request);
+  if (g_handler) {
+    if (std::optional<MbResult> answer = g_handler(request)) return *answer;
+    g_handler_failed = true;
+  }
+  return StderrBox(request);
 }
 
-void SetMessageBoxHandler(MessageBoxHandler handler) { g_handler = std::move(handler); }
-bool MessageBoxIsInteractive() { return static_cast<bool>(g_handler); }
+void SetMessageBoxHandler(MessageBoxHandler handler) {
+  g_handler = std::move(handler);
+  g_handler_failed = false;
+}
+
+bool MessageBoxIsInteractive() { return g_handler && !g_handler_failed; }
 void SetHeadlessAnswer(int answer) { g_answer = answer; }
 
 }  // namespace mira::platform

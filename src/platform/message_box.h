@@ -2,6 +2,7 @@
 // is written to stderr in UTF-8 and answered by the configured answer or its default button.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace mira::platform {
@@ -23,11 +24,13 @@ inline MbResult ShowMessageBox(std::string caption, std::string text, MbButtons 
   return ShowMessageBox({std::move(caption), std::move(text), buttons, icon});
 }
 
-// The display installs its own box; nullptr returns to the stderr box.
-using MessageBoxHandler = std::function<MbResult(const MessageBoxRequest&)>;
+// The display installs its own box; nullptr returns to the stderr box. A box that cannot be
+// shown (nullopt) is answered as the stderr box answers, and from then on the boxes count as
+// not interactive.
+using MessageBoxHandler = std::function<std::optional<MbResult>(const MessageBoxRequest&)>;
 void SetMessageBoxHandler(MessageBoxHandler handler);
-// True when a person answers the boxes (a display installed its box). Loops that ask again
-// until something changes end instead when nobody can change anything.
+// True when a person answers the boxes (a display installed a box that can be shown). Loops that
+// ask again until something changes end instead when nobody can change anything.
 bool MessageBoxIsInteractive();
 // The answer of the stderr box: a fixed result, or (0) the default button (the first one).
 void SetHeadlessAnswer(int answer);

@@ -4,7 +4,9 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "common/cp932.h"
 #include "platform/image_codecs.h"
@@ -14,7 +16,8 @@ namespace mira::platform {
 
 namespace {
 
-MbResult SdlMessageBox(SDL_Window* owner, const MessageBoxRequest& r) {
+// nullopt when SDL cannot show a box here (saying why on stderr).
+std::optional<MbResult> SdlMessageBox(SDL_Window* owner, const MessageBoxRequest& r) {
   struct Button {
     MbResult result;
     const char* text;
@@ -41,8 +44,11 @@ MbResult SdlMessageBox(SDL_Window* owner, const MessageBoxRequest& r) {
   std::string caption = Cp932ToUtf8(r.caption), text = Cp932ToUtf8(r.text);
   SDL_MessageBoxData box{kind, owner, caption.c_str(), text.c_str(), int(data.size()), data.data(), nullptr};
   int chosen = -1;
-  if (SDL_ShowMessageBox(&box, &chosen) != 0 || chosen < 0 || size_t(chosen) >= buttons.size())
-    return buttons.back().result;  // a box that could not be shown or was closed
+  if (SDL_ShowMessageBox(&box, &chosen) != 0) {
+    std::fprintf(stderr, "miraplayer: cannot show a message box (%s)\n", SDL_GetError());
+    return std::nullopt;
+  }
+  if (chosen < 0 || size_t(chosen) >= buttons.size()) return buttons.back().result;  // closed
   return buttons[size_t(chosen)].result;
 }
 
@@ -240,6 +246,14 @@ bool SdlDisplay::PumpEvents(const WindowEvents& events) {
 }
 
 void SdlDisplay::WaitForEvent(int32_t ms) { SDL_WaitEventTimeout(nullptr, ms); }
+
+void SdlDisplay::WarpPointer(int32_t x, int32_t y) {
+  if (!window_ || !renderer_ || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) return;
+  // Game-screen coordinates through the scaling of the picture into the window.
+  int window_x = 0, window_y = 0;
+  SDL_RenderLogicalToWindow(renderer_, float(x) + 0.5f, float(y) + 0.5f, &window_x, &window_y);
+  SDL_WarpMouseInWindow(window_, window_x, window_y);
+}
 
 void SdlDisplay::SetCursor(const CursorImage* cursor) {
   SDL_Cursor* made = nullptr;

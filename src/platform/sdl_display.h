@@ -37,6 +37,9 @@ class SdlDisplay final : public Display {
   int32_t DesktopBitCount() override;
   bool SetFullScreen(bool on) override;
   void SetCursor(const CursorImage* cursor) override;
+  // Only while the window has the input focus: a player in the background leaves the pointer
+  // where the user put it.
+  void WarpPointer(int32_t x, int32_t y) override;
 
   // A choice among `items` (UTF-8) in a box over the window (the player's popup menu); the index
   // of the chosen item, -1 when the box was closed.

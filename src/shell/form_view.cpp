@@ -161,6 +161,8 @@ void TFormView::Initialise(const TFormViewSetup& setup) {
     }
     display_.SetCursor(ok ? &cursor : nullptr);
   };
+  // "@MouseX"/"@MouseY" written by a script move the pointer itself.
+  scene_->OnWarpMouse = [this](int32_t x, int32_t y) { display_.WarpPointer(x, y); };
   project_ = std::make_unique<TProject>(files_, *vars_);
   MakeInterpreter(setup);
   RegisterValues();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "common/cp932.h"
 #include "common/error.h"
@@ -204,6 +205,28 @@ TEST(FileManager, InstallCheckAndDiscChange) {
   EXPECT_FALSE(quit);
   EXPECT_FALSE(m.EnsureAvailable("chapter2\\deeper\\x.msb"));
   EXPECT_TRUE(quit);
+}
+
+// A window whose boxes cannot be shown (no dialog helper on the desktop) answers them as a
+// headless run does, and a search that asks again until a disc comes ends instead of asking for
+// ever: nobody can insert one.
+TEST(FileManager, PromptsThatCannotBeShownEndTheSearch) {
+  TempDir dir;
+  dir.Write("inst/install.dat", test::InstallDat(107, 0, "Quest", false));
+  int shown = 0;
+  platform::SetMessageBoxHandler([&](const platform::MessageBoxRequest&) -> std::optional<platform::MbResult> {
+    ++shown;
+    return std::nullopt;
+  });
+  EXPECT_TRUE(platform::MessageBoxIsInteractive());
+  TVrFileManager m;
+  m.SetFolder(dir / "inst");
+  m.SetCdRomRoots({dir / "nodisc"});
+  std::string title;
+  EXPECT_FALSE(m.InstallCheck(dir / "inst", title));
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(platform::MessageBoxIsInteractive());
+  platform::SetMessageBoxHandler(nullptr);
 }
 
 }  // namespace

@@ -128,6 +128,29 @@ TEST(WindowRun, FullScreenFillsTheDesktopKeepingTheAspect) {
   EXPECT_EQ(work.Read("started.png"), bytes);
 }
 
+// A script that sets @MouseX and @MouseY moves the pointer itself: in a window twice the game's
+// size the pointer lands on the same game pixel, so the move the window reports back agrees.
+TEST(WindowRun, ScriptsMoveThePointerInGameCoordinates) {
+  if (!std::filesystem::exists(kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
+  TempDir work;
+  std::string game = BuildTestGame(work, {{"mira.mpt", "screen 96, 64\nstart \"start.msb\"\n"},
+                                          {"start.mst", "VarNew \"mx\", kind=int, value=-1\n"
+                                                        "VarNew \"my\", kind=int, value=-1\n"
+                                                        "Wait duration=50\n"
+                                                        "Calc @MouseX = 40; @MouseY = 30\n"
+                                                        "Wait duration=300\n"
+                                                        "Calc mx = @MouseX; my = @MouseY\n"
+                                                        "Wait\n"}});
+  VirtualDisplay display(work);
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  PlayerResult r = RunPlayer(work, {"--scale", "2", "--frames", "60", "--dump-vars", work / "vars.txt", game},
+                             {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::string vars = work.Read("vars.txt");
+  EXPECT_NE(vars.find(R"({"name": "mx", "kind": "int", "dims": [], "values": [40]})"), std::string::npos) << vars;
+  EXPECT_NE(vars.find(R"({"name": "my", "kind": "int", "dims": [], "values": [30]})"), std::string::npos) << vars;
+}
+
 // "/config" in a window: the dialog worked by the same scripted keys shows the picture a
 // headless run draws, and OK writes game.ini beside the program.
 TEST(WindowRun, TheSettingsDialogShowsWhatAHeadlessRunDraws) {
