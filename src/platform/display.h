@@ -51,6 +51,8 @@ class Display {
   // Moves the mouse pointer to (x, y) of the picture, when the display has a pointer that the
   // player may move (the pointer is then over the picture, and its moves arrive as usual).
   virtual void WarpPointer(int32_t /*x*/, int32_t /*y*/) {}
+  // The window's icon (the game's own, when it has one); kept for a window opened later.
+  virtual void SetIcon(const CursorImage& /*icon*/) {}
 };
 
 // The headless display: a picture in memory that keeps what was last presented, black until
@@ -69,6 +71,8 @@ class HeadlessDisplay final : public Display {
     return true;
   }
   bool FullScreen() const { return full_screen_; }
+  void SetIcon(const CursorImage& icon) override { icon_ = icon; }
+  const CursorImage& Icon() const { return icon_; }
 
   PictureView Picture() const;
   const std::string& Title() const { return title_; }
@@ -80,6 +84,7 @@ class HeadlessDisplay final : public Display {
   std::string title_;
   int32_t presents_ = 0;
   bool full_screen_ = false;
+  CursorImage icon_;
 };
 
 }  // namespace mira::platform

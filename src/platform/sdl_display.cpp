@@ -108,6 +108,7 @@ bool SdlDisplay::Open(int32_t width, int32_t height) {
   if (!texture_) return false;
   width_ = width;
   height_ = height;
+  ApplyIcon();
   return true;
 }
 
@@ -246,6 +247,20 @@ bool SdlDisplay::PumpEvents(const WindowEvents& events) {
 }
 
 void SdlDisplay::WaitForEvent(int32_t ms) { SDL_WaitEventTimeout(nullptr, ms); }
+
+void SdlDisplay::SetIcon(const CursorImage& icon) {
+  icon_ = icon;
+  ApplyIcon();
+}
+
+void SdlDisplay::ApplyIcon() {
+  if (!window_ || icon_.width <= 0 || icon_.height <= 0) return;
+  if (SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(icon_.bgra.data(), icon_.width, icon_.height, 32,
+                                                                icon_.width * 4, SDL_PIXELFORMAT_BGRA32)) {
+    SDL_SetWindowIcon(window_, picture);
+    SDL_FreeSurface(picture);
+  }
+}
 
 void SdlDisplay::WarpPointer(int32_t x, int32_t y) {
   if (!window_ || !renderer_ || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) return;

@@ -40,6 +40,7 @@ class SdlDisplay final : public Display {
   // Only while the window has the input focus: a player in the background leaves the pointer
   // where the user put it.
   void WarpPointer(int32_t x, int32_t y) override;
+  void SetIcon(const CursorImage& icon) override;
 
   // A choice among `items` (UTF-8) in a box over the window (the player's popup menu); the index
   // of the chosen item, -1 when the box was closed.
@@ -57,6 +58,7 @@ class SdlDisplay final : public Display {
 
  private:
   void Show();
+  void ApplyIcon();
 
   bool video_ = false;
   SDL_Window* window_ = nullptr;
@@ -68,6 +70,7 @@ class SdlDisplay final : public Display {
   bool capture_ = false;
   int32_t scale_ = 1;
   bool fit_ = false, full_screen_ = false;
+  CursorImage icon_;
   std::vector<uint32_t> captured_;
   int32_t captured_width_ = 0, captured_height_ = 0;
 };

@@ -21,6 +21,7 @@
 #include "platform/host_file.h"
 #include "platform/host_files.h"
 #include "platform/message_box.h"
+#include "platform/program_icon.h"
 #include "scene/mira_base_list.h"
 #include "scene/scene_sys_funcs.h"
 #include "script/call_man.h"
@@ -122,6 +123,9 @@ void TFormView::AddDataSources(const TFormViewSetup& setup) {
       // a program file without that resource
     }
     if (EndsWithAppendedArchive(first)) files_.AddArchive(first);
+    // The window takes the program's own icon, as the game's window always had it.
+    platform::CursorImage icon;
+    if (platform::ReadProgramIcon(first, icon)) display_.SetIcon(icon);
   } else {
     files_.SetFolder(WithSlash(first));
   }

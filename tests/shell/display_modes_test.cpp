@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "data/file_manager.h"
+#include "data/pe_builder.h"
 #include "platform/display.h"
 #include "platform/frame_clock.h"
 #include "player_run.h"
@@ -262,6 +263,30 @@ TEST(PopupMenu, ItemsSetTheDivisorTheIntervalAndFullScreen) {
   EXPECT_TRUE(display.FullScreen());
   ApplyMenuItem(view, *MenuItemOfShortcut(0x0D));
   EXPECT_FALSE(display.FullScreen());
+}
+
+// A game played from its original program file: the archive in its resources, and its icon on
+// the window.
+TEST(ProgramFile, TheWindowTakesTheProgramsIcon) {
+  test::TempDir work;
+  std::string game = test::BuildTestGame(work, {{"mira.mpt", "screen 64, 48\nstart \"start.msb\"\n"},
+                                                {"start.mst", kChangingPage}});
+  work.Write("dist/Game.exe",
+             test::BuildPeWithResources({{"#3", "#1", test::IconImage(32, 0xFF00FF00)},
+                                         {"#14", "MAINICON", test::IconGroup({{32, 32, 1}})},
+                                         {"BINTYPE", "DUMMY", work.Read("game/game.dat")}}));
+  work.Write("dist/install.dat", work.Read("game/install.dat"));
+  TVrFileManager files;
+  platform::HeadlessDisplay display;
+  platform::FixedStepClock clock(16);
+  TFormView view(files, display, clock);
+  TFormViewSetup setup;
+  setup.args = {work / "dist/Game.exe"};
+  setup.program_folder = work / "bin/";
+  view.Create(setup);
+  ASSERT_FALSE(view.Terminated());
+  EXPECT_EQ(display.Icon().width, 32);
+  EXPECT_EQ(display.Icon().height, 32);
 }
 
 }  // namespace
