@@ -183,14 +183,10 @@ bool SdlDisplay::SetFullScreen(bool on) {
   return true;
 }
 
-int32_t SdlDisplay::ChooseItem(const std::string& caption, const std::vector<std::string>& items) {
-  std::vector<SDL_MessageBoxButtonData> data;
-  for (size_t i = 0; i < items.size(); ++i) data.push_back({0, int(i), items[i].c_str()});
-  SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, window_, caption.c_str(), caption.c_str(), int(data.size()),
-                         data.data(), nullptr};
-  int chosen = -1;
-  if (SDL_ShowMessageBox(&box, &chosen) != 0 || chosen < 0 || size_t(chosen) >= items.size()) return -1;
-  return chosen;
+void SdlDisplay::PostQuit() {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
 }
 
 PictureView SdlDisplay::Captured() const {
@@ -211,7 +207,7 @@ bool SdlDisplay::PumpEvents(const WindowEvents& events) {
         if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT) break;
         bool left = e.button.button == SDL_BUTTON_LEFT;
         if (events.mouse_move) events.mouse_move(e.button.x, e.button.y);
-        if (!left && e.type == SDL_MOUSEBUTTONDOWN && (SDL_GetModState() & KMOD_CTRL) && events.menu) {
+        if (!left && e.type == SDL_MOUSEBUTTONDOWN && ctrl_held_ && events.menu) {
           events.menu();  // the popup menu, not a click for the game
           break;
         }
@@ -224,6 +220,9 @@ bool SdlDisplay::PumpEvents(const WindowEvents& events) {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
+        // Ctrl as it was at this event: SDL's own modifier state is already that of the last
+        // event queued, so a quick Ctrl+click read it as released.
+        ctrl_held_ = (e.key.keysym.mod & KMOD_CTRL) != 0;
         if (e.key.repeat) break;  // the scene makes its own repeats
         int32_t vk = VirtualKeyOfScancode(e.key.keysym.scancode);
         if (vk == 0) break;
@@ -234,6 +233,7 @@ bool SdlDisplay::PumpEvents(const WindowEvents& events) {
       }
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && events.activate) events.activate(true);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ctrl_held_ = false;
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && events.activate) events.activate(false);
         if ((e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) &&
             renderer_ && texture_) {

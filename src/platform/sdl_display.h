@@ -42,9 +42,9 @@ class SdlDisplay final : public Display {
   void WarpPointer(int32_t x, int32_t y) override;
   void SetIcon(const CursorImage& icon) override;
 
-  // A choice among `items` (UTF-8) in a box over the window (the player's popup menu); the index
-  // of the chosen item, -1 when the box was closed.
-  int32_t ChooseItem(const std::string& caption, const std::vector<std::string>& items);
+  // Makes PumpEvents report the window closed, for a loop of the player's own (its popup menu)
+  // that saw the user close the window.
+  void PostQuit();
 
   // Hands every waiting event to `events`; false once the user closed the window.
   bool PumpEvents(const WindowEvents& events);
@@ -70,6 +70,7 @@ class SdlDisplay final : public Display {
   bool capture_ = false;
   int32_t scale_ = 1;
   bool fit_ = false, full_screen_ = false;
+  bool ctrl_held_ = false;  // by the key events handed on so far
   CursorImage icon_;
   std::vector<uint32_t> captured_;
   int32_t captured_width_ = 0, captured_height_ = 0;

@@ -59,6 +59,10 @@ void TDialogPainter::Text(int32_t x, int32_t y, const std::string& text, bool en
   }
 }
 
+void TDialogPainter::TextIn(int32_t x, int32_t y, const std::string& text, uint32_t colour) {
+  Run(x, y, text, colour, true);
+}
+
 int32_t TDialogPainter::Run(int32_t x, int32_t y, const std::string& text, uint32_t colour, bool draw) {
   if (!font_) return 0;
   const platform::FontMetrics& m = font_->Metrics();
@@ -126,11 +130,18 @@ void TDialogPainter::Raised(const TRect& r, bool is_default) {
 void TDialogPainter::CheckBox(int32_t x, int32_t y, bool checked, bool pressed, bool enabled) {
   Sunken(Rect(x, y, x + 13, y + 13));
   surface_.FillRect(Rect(x + 2, y + 2, x + 11, y + 11), pressed || !enabled ? kFace : kWindow);
-  if (!checked) return;
-  // The tick: three pixels high, down from the left for three columns, then up to the right.
-  static const int8_t kTop[7] = {5, 6, 7, 6, 5, 4, 3};
-  uint32_t mark = enabled ? kText : kShadow;
-  for (int32_t i = 0; i < 7; ++i) surface_.FillRect(Rect(x + 3 + i, y + kTop[i], x + 4 + i, y + kTop[i] + 3), mark);
+  if (checked) Tick(x + 3, y + 3, enabled ? kText : kShadow);
+}
+
+void TDialogPainter::Tick(int32_t x, int32_t y, uint32_t colour) {
+  // Three pixels high, down from the left for three columns, then up to the right.
+  static const int8_t kTop[7] = {2, 3, 4, 3, 2, 1, 0};
+  for (int32_t i = 0; i < 7; ++i) surface_.FillRect(Rect(x + i, y + kTop[i], x + 1 + i, y + kTop[i] + 3), colour);
+}
+
+void TDialogPainter::Separator(int32_t left, int32_t right, int32_t y) {
+  surface_.FillRect(Rect(left, y, right, y + 1), kShadow);
+  surface_.FillRect(Rect(left, y + 1, right, y + 2), kLight);
 }
 
 int32_t TDialogPainter::TrackX(const TRect& r, int32_t count, int32_t index) {

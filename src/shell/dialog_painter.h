@@ -22,6 +22,8 @@ constexpr uint32_t kShadow = 0x808080;
 constexpr uint32_t kDark = 0x404040;
 constexpr uint32_t kText = 0x000000;
 constexpr uint32_t kWindow = 0xFFFFFF;
+constexpr uint32_t kHighlight = 0x0A246A;
+constexpr uint32_t kHighlightText = 0xFFFFFF;
 }  // namespace dialog_colours
 
 class TDialogPainter {
@@ -40,11 +42,19 @@ class TDialogPainter {
   // Draws `text` with its top-left corner at (x, y), the accelerator letter underlined; disabled
   // text is grey with a light shadow, as greyed dialog text is.
   void Text(int32_t x, int32_t y, const std::string& text, bool enabled);
+  // The same in any colour (a highlighted menu item's text is white).
+  void TextIn(int32_t x, int32_t y, const std::string& text, uint32_t colour);
 
   void Background();
   // A check box: a sunken white square of 13 x 13 at (x, y), with its mark when checked; grey
   // inside while pressed or disabled.
   void CheckBox(int32_t x, int32_t y, bool checked, bool pressed, bool enabled);
+  // The tick of a check box or a checked menu item, 7 x 7 with its top-left corner at (x, y).
+  void Tick(int32_t x, int32_t y, uint32_t colour);
+  // The raised frame of a menu or button face over `r`.
+  void RaisedFrame(const TRect& r) { Raised(r, false); }
+  // A sunken line across a menu between groups of items.
+  void Separator(int32_t left, int32_t right, int32_t y);
   // A horizontal slider over `r`: the sunken channel, a tick below it at each of the `count`
   // positions, and the thumb at `index` (0-based).
   void TrackBar(const TRect& r, int32_t count, int32_t index, bool enabled);

@@ -16,14 +16,18 @@
 #include "platform/message_box.h"
 #include "platform/sdl_display.h"
 #include "platform/window_events.h"
+#include "scene/mira_base.h"
 #include "scene/mira_base_list.h"
 #include "shell/config_dialog.h"
+#include "shell/dialog_painter.h"
 #include "shell/form_view.h"
 #include "shell/game_ini.h"
 #include "shell/input_script.h"
 #include "shell/mira_log.h"
 #include "shell/options.h"
 #include "shell/popup_menu.h"
+#include "shell/popup_menu_view.h"
+#include "shell/screen_manager.h"
 #include "shell/screenshot.h"
 #include "shell/var_dump.h"
 
@@ -124,13 +128,54 @@ int RunHeadless(const TShellOptions& options, const std::vector<std::string>& ar
 #ifdef MIRA_HAVE_SDL
 // The window's input goes to the scene: presses only while the player is in the foreground,
 // releases always, so that no key or button stays held.
-// The popup menu in a box over the window; the time it was open is not game time.
+// The popup menu over the game picture, at the pointer, until it closes; the game stands still
+// meanwhile, and the time it was open is not game time.
 void ShowPopupMenu(platform::SdlDisplay& display, TFormView& view) {
-  std::vector<std::string> captions;
-  for (const TMenuItem& item : PopupMenuItems())
-    captions.push_back((MenuItemChecked(view, item) ? "* " : "") + Cp932ToUtf8(item.caption));
-  int32_t chosen = display.ChooseItem("MiraPlayer", captions);
-  if (chosen >= 0) ApplyMenuItem(view, PopupMenuItems()[size_t(chosen)]);
+  TScreenManager* screen = view.Screen();
+  if (!screen || !view.Scene()) return;
+  std::string why;
+  TDialogPainter painter(1, 1, why);
+  if (!painter.Ok()) {
+    platform::WriteStderr("miraplayer: the menu has no font: " + why + "\n");
+    return;
+  }
+  std::vector<TMenuEntry> entries;
+  for (const TMenuItem& item : PopupMenuItems()) {
+    if (item.action == TMenuAction::Divisor && item.tag == 1) entries.push_back({});  // the separator
+    entries.push_back({item.caption, MenuItemShortcutText(item), MenuItemChecked(view, item)});
+  }
+  // The entries' indices among the items, the separator left out.
+  std::vector<int32_t> item_of;
+  for (size_t i = 0, item = 0; i < entries.size(); ++i) item_of.push_back(entries[i].caption.empty() ? -1 : int32_t(item++));
+  const TMiraBase* active = view.Scene()->ActiveScreen();
+  TCustomDIBX& scene = *screen->SceneSurface();
+  const int32_t w = scene.Width(), h = scene.Height();
+  TPopupMenuView menu(std::move(entries), active->MouseX, active->MouseY, w, h, painter);
+  platform::WindowEvents routes = menu.Routes();
+  TDIBX picture;
+  picture.SetSize(w, h, 32);
+  auto present = [&](TCustomDIBX& shown) {
+    platform::PictureView pv{shown.Lock(0, 0), shown.Pitch(), w, h};
+    display.Present(pv, {{0, 0, w, h}});
+    shown.Unlock();
+  };
+  bool closed_window = false;
+  while (menu.Open()) {
+    if (menu.Changed()) {
+      picture.Draw(0, 0, &scene, Rect(0, 0, w, h), false, false, false);
+      menu.Draw(painter, picture);
+      present(picture);
+    }
+    if (!display.PumpEvents(routes)) {
+      closed_window = true;
+      menu.Close();
+    }
+    if (menu.Open()) display.WaitForEvent(16);
+  }
+  present(scene);
+  if (closed_window) display.PostQuit();
+  if (menu.Chosen() >= 0 && item_of[size_t(menu.Chosen())] >= 0)
+    ApplyMenuItem(view, PopupMenuItems()[size_t(item_of[size_t(menu.Chosen())])]);
   view.Reactivate();
 }
 

@@ -49,4 +49,9 @@ bool MenuItemChecked(const TFormView& view, const TMenuItem& item) {
   return false;
 }
 
+std::string MenuItemShortcutText(const TMenuItem& item) {
+  if (item.shortcut_vk == VK_RETURN) return "Alt+Enter";
+  return std::string("Alt+") + char(item.shortcut_vk);
+}
+
 }  // namespace mira

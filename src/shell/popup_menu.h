@@ -3,6 +3,7 @@
 // click with Ctrl held (see the README).
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace mira {
@@ -25,5 +26,7 @@ const TMenuItem* MenuItemOfShortcut(int32_t vk);
 void ApplyMenuItem(TFormView& view, const TMenuItem& item);
 // Shown checked: full screen while it is on, the interval and divisor in use.
 bool MenuItemChecked(const TFormView& view, const TMenuItem& item);
+// The item's key as the menu shows it: "Alt+Enter", "Alt+1" …
+std::string MenuItemShortcutText(const TMenuItem& item);
 
 }  // namespace mira

@@ -68,9 +68,9 @@ pid_t StartPlayer(const TempDir& work, const std::vector<std::string>& args) {
   return Spawn(work, PlayerArgs(args), {}, err);
 }
 
-pid_t StartProgram(const TempDir& work, const std::vector<std::string>& argv) {
+pid_t StartProgram(const TempDir& work, const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   std::string err;
-  return Spawn(work, argv, {}, err);
+  return Spawn(work, argv, env, err);
 }
 
 namespace {

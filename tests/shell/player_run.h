@@ -27,7 +27,8 @@ PlayerResult RunProgram(const TempDir& work, const std::vector<std::string>& arg
 pid_t StartPlayer(const TempDir& work, const std::vector<std::string>& args);
 void StopPlayer(pid_t pid);
 // Any program, started the same way (argv[0] is its path).
-pid_t StartProgram(const TempDir& work, const std::vector<std::string>& argv);
+pid_t StartProgram(const TempDir& work, const std::vector<std::string>& argv,
+                   const std::vector<std::string>& env = {});
 
 // A game written in the builder's text form: file name (relative, e.g. "start.mst") to text.
 using GameSources = std::map<std::string, std::string>;

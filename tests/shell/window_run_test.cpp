@@ -1,6 +1,7 @@
 // The windowed player on a real X display (Xvfb): it opens its window, presents frames, and the
 // picture read back from the window is the one a headless run saves.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,6 +127,96 @@ TEST(WindowRun, FullScreenFillsTheDesktopKeepingTheAspect) {
                  "ASAN_OPTIONS=detect_leaks=0"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(work.Read("started.png"), bytes);
+}
+
+// Input made on the X server itself (the XTest extension, loaded at run time): the tests that
+// need it are skipped where the library is missing.
+class FakeInput {
+ public:
+  explicit FakeInput(const std::string& display) {
+    x11_ = ::dlopen("libX11.so.6", RTLD_NOW);
+    xtst_ = ::dlopen("libXtst.so.6", RTLD_NOW);
+    if (!x11_ || !xtst_) return;
+    open_ = reinterpret_cast<void* (*)(const char*)>(::dlsym(x11_, "XOpenDisplay"));
+    close_ = reinterpret_cast<int (*)(void*)>(::dlsym(x11_, "XCloseDisplay"));
+    flush_ = reinterpret_cast<int (*)(void*)>(::dlsym(x11_, "XFlush"));
+    keycode_ = reinterpret_cast<unsigned char (*)(void*, unsigned long)>(::dlsym(x11_, "XKeysymToKeycode"));
+    key_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(::dlsym(xtst_, "XTestFakeKeyEvent"));
+    button_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(::dlsym(xtst_, "XTestFakeButtonEvent"));
+    motion_ = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(::dlsym(xtst_, "XTestFakeMotionEvent"));
+    if (open_ && close_ && flush_ && keycode_ && key_ && button_ && motion_) display_ = open_(display.c_str());
+  }
+  ~FakeInput() {
+    if (display_) close_(display_);
+    if (xtst_) ::dlclose(xtst_);
+    if (x11_) ::dlclose(x11_);
+  }
+  bool Ok() const { return display_ != nullptr; }
+  void Move(int x, int y) { Sent(motion_(display_, 0, x, y, 0)); }
+  void Key(unsigned long keysym, bool down) { Sent(key_(display_, keycode_(display_, keysym), down, 0)); }
+  void Button(unsigned button, bool down) { Sent(button_(display_, button, down, 0)); }
+
+ private:
+  void Sent(int) { flush_(display_); }
+  void *x11_ = nullptr, *xtst_ = nullptr, *display_ = nullptr;
+  void* (*open_)(const char*) = nullptr;
+  int (*close_)(void*) = nullptr;
+  int (*flush_)(void*) = nullptr;
+  unsigned char (*keycode_)(void*, unsigned long) = nullptr;
+  int (*key_)(void*, unsigned, int, unsigned long) = nullptr;
+  int (*button_)(void*, unsigned, int, unsigned long) = nullptr;
+  int (*motion_)(void*, int, int, int, unsigned long) = nullptr;
+};
+
+// The player's menu on a right click with Ctrl held, chosen with the keys: its first item turns
+// full screen on, and the game sees it. Ctrl, the click and their releases come at once, as the
+// window may see them from quick hands.
+TEST(WindowRun, TheMenuOpensOnCtrlRightClickAndItsItemsWork) {
+  if (!std::filesystem::exists(kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
+  TempDir work;
+  std::string game = BuildTestGame(work, {{"mira.mpt", "screen 320, 240\nstart \"start.msb\"\n"},
+                                          {"start.mst", "VarNew \"fs\", kind=bool, value=false\n"
+                                                        "Label loop\n"
+                                                        "Calc fs = @FullScr\n"
+                                                        "If fs\n"
+                                                        "  Terminate\n"
+                                                        "End\n"
+                                                        "Wait duration=16\n"
+                                                        "Jump \"start.msb\", label=loop\n"}});
+  VirtualDisplay display(work);
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  FakeInput input(display.Name());
+  if (!input.Ok()) GTEST_SKIP() << "no XTest library to make input with";
+  // The window lies in the middle of the 800 x 600 screen: (250, 190) is the game's (10, 10).
+  pid_t pid = StartProgram(work, {MIRAPLAYER_PATH, "--frames", "3000", "--dump-vars", work / "vars.txt", game},
+                           {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=software",
+                            "ASAN_OPTIONS=detect_leaks=0"});
+  int status = 0;
+  bool ended = false;
+  // Until the game ends: a try made before the window is up is lost, and the next one works.
+  for (int tries = 0; tries < 20 && !ended; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    input.Move(250, 190);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    input.Key(0xFFE3, true);  // Control_L, the click and its release at once
+    input.Button(3, true);
+    input.Button(3, false);
+    input.Key(0xFFE3, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    input.Key(0xFF54, true);  // Down: the first item, full screen
+    input.Key(0xFF54, false);
+    input.Key(0xFF0D, true);  // Return
+    input.Key(0xFF0D, false);
+    for (int i = 0; i < 20 && !ended; ++i) {
+      ended = ::waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  if (!ended) StopPlayer(pid);
+  ASSERT_TRUE(ended) << "the menu never turned full screen on";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_NE(work.Read("vars.txt").find(R"({"name": "fs", "kind": "bool", "dims": [], "values": [true]})"),
+            std::string::npos);
 }
 
 // A script that sets @MouseX and @MouseY moves the pointer itself: in a window twice the game's
