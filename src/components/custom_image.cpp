@@ -14,7 +14,7 @@ namespace {
 
 int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-bool Contains(const TRect& r, TPoint p) { return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom; }
+bool Contains(const TRect& r, TPoint p) { return mira::Contains(r, p.X, p.Y); }
 
 TRect Union(const TRect& a, const TRect& b) {
   if (a.Empty()) return b;

@@ -31,15 +31,13 @@ constexpr int32_t kInfoRight = 264, kInfoY = 70;
 constexpr TRect kOkArea{104, 114, 179, 137};
 constexpr TRect kCancelArea{189, 114, 264, 137};
 
-bool Inside(const TRect& r, int32_t x, int32_t y) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }
-
 }  // namespace
 
 TConfigDialog::Control TConfigDialog::At(int32_t x, int32_t y) const {
-  if (Inside(kCheckArea, x, y)) return Control::Check;
-  if (Inside(kTrackArea, x, y)) return Control::Track;
-  if (Inside(kOkArea, x, y)) return Control::Ok;
-  if (Inside(kCancelArea, x, y)) return Control::Cancel;
+  if (Contains(kCheckArea, x, y)) return Control::Check;
+  if (Contains(kTrackArea, x, y)) return Control::Track;
+  if (Contains(kOkArea, x, y)) return Control::Ok;
+  if (Contains(kCancelArea, x, y)) return Control::Cancel;
   return Control::None;
 }
 

@@ -18,8 +18,6 @@ constexpr int32_t kShortcutGap = 24;    // between the longest caption and the s
 constexpr int32_t kRightMargin = 12;
 constexpr int32_t kSeparatorHeight = 8;
 
-bool Inside(const TRect& r, int32_t x, int32_t y) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }
-
 // Where a menu of `size` opens at `at` on a picture of `limit`: after the pointer, or before it
 // where it would run past the end, and never before the start.
 int32_t Place(int32_t at, int32_t size, int32_t limit) {
@@ -54,7 +52,7 @@ TPopupMenuView::TPopupMenuView(std::vector<TMenuEntry> entries, int32_t x, int32
 
 int32_t TPopupMenuView::EntryAt(int32_t x, int32_t y) const {
   for (size_t i = 0; i < rows_.size(); ++i)
-    if (!entries_[i].caption.empty() && Inside(rows_[i], x, y)) return int32_t(i);
+    if (!entries_[i].caption.empty() && Contains(rows_[i], x, y)) return int32_t(i);
   return -1;
 }
 
@@ -96,7 +94,7 @@ void TPopupMenuView::MouseMove(int32_t x, int32_t y) {
 // the pointer, the release of that press where it began chooses nothing.
 void TPopupMenuView::MouseDown(bool) {
   if (!open_) return;
-  if (!Inside(bounds_, mouse_x_, mouse_y_)) return Finish(-1);
+  if (!Contains(bounds_, mouse_x_, mouse_y_)) return Finish(-1);
   armed_ = true;
 }
 
