@@ -127,7 +127,9 @@ std::string ShellHelpText() {
          "there Alt+Enter switches full screen, Alt+1..4 set the pace (x1, x4, x8, no wait),\n"
          "Alt+5..8 draw every 1st, 2nd, 4th or 10th frame, and Ctrl+right click opens that menu.\n"
          "Without a game folder the program's own folder is the game folder. A headless run exits 0\n"
-         "when the game ended normally and 1 when it ended on an error message.\n";
+         "when the game ended normally and 1 when it ended on an error message.\n"
+         "/config opens the sound settings dialog instead of a game; OK writes game.ini beside the\n"
+         "program (with --headless it takes --input and closes when the script has no more).\n";
 }
 
 std::string ShellVersionText() { return std::string("miraplayer ") + MIRA_VERSION + "\n"; }
