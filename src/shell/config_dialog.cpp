@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/host_files.h"
 #include "platform/ini_file.h"
 #include "platform/window_events.h"
 #include "shell/dialog_painter.h"
@@ -210,7 +211,11 @@ platform::WindowEvents TConfigDialog::Routes() {
 bool SaveDialogSettings(const TConfigDialog& dialog, const std::string& program_folder, std::string& error) {
   std::string path = program_folder + "game.ini";
   platform::IniFile ini;
-  ini.Load(path);
+  // A file that is there but cannot be read keeps what it holds: writing would lose it.
+  if (!ini.Load(path) && (platform::FileExists(path) || platform::DirectoryExists(path))) {
+    error = "cannot be read";
+    return false;
+  }
   dialog.Form().WriteTo(ini);
   return ini.Save(path, error);
 }

@@ -184,7 +184,7 @@ TEST(ConfigDialog, OkWritesGameIniBesideTheProgramAndTheRestLeaveItAlone) {
   }
 }
 
-TEST(ConfigDialog, WithoutGameIniOkWritesTheDefaultsAndAFailedWriteIsAnError) {
+TEST(ConfigDialog, WithoutGameIniOkWritesTheDefaultsAndAFileItCannotUseIsLeftAlone) {
   TempDir work;
   std::string program = InstallProgram(work, nullptr);
   work.Write("input.txt", "1 key return\n");
@@ -192,6 +192,14 @@ TEST(ConfigDialog, WithoutGameIniOkWritesTheDefaultsAndAFailedWriteIsAnError) {
   PlayerResult r = RunProgram(work, argv, {"XDG_RUNTIME_DIR=" + work.Path()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(work.Read("bin/game.ini"), "[Sound]\r\nDirectSound=1\r\nDelayTime=500\r\n");
+
+  // A game.ini that is there but cannot be read (too large to be settings) is not written over.
+  const std::string huge = "[Sound]\r\n" + std::string(size_t(2) << 20, ';');
+  work.Write("bin/game.ini", huge);
+  r = RunProgram(work, argv, {"XDG_RUNTIME_DIR=" + work.Path()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("game.ini"), std::string::npos) << r.err;
+  EXPECT_EQ(work.Read("bin/game.ini"), huge);
 
   // A folder where game.ini should be: OK cannot write, and says so.
   std::filesystem::remove(work / "bin/game.ini");
