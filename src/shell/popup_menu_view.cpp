@@ -21,6 +21,7 @@ constexpr int32_t kSeparatorHeight = 8;
 // Where a menu of `size` opens at `at` on a picture of `limit`: after the pointer, or before it
 // where it would run past the end, and never before the start.
 int32_t Place(int32_t at, int32_t size, int32_t limit) {
+  at = std::clamp(at, 0, std::max(0, limit - 1));  // a pointer last seen off the picture
   if (at + size <= limit) return at;
   return std::max(0, at - size >= 0 ? at - size : limit - size);
 }

@@ -38,6 +38,9 @@ TEST(PopupMenuView, OpensAtThePointerAndFlipsWhereThePictureEnds) {
   TPopupMenuView small(Entries(), 5, 5, b.Width() + 2, b.Height() + 2, f.painter);
   EXPECT_EQ(small.Bounds().Left, 2);
   EXPECT_EQ(small.Bounds().Top, 2);
+  TPopupMenuView off(Entries(), -40, 9000, 640, 480, f.painter);  // the pointer last seen off the picture
+  EXPECT_EQ(off.Bounds().Left, 0);
+  EXPECT_EQ(off.Bounds().Bottom, 479);
   TPopupMenuView tiny(Entries(), 5, 5, 20, 20, f.painter);
   EXPECT_EQ(tiny.Bounds().Left, 0);
   EXPECT_EQ(tiny.Bounds().Top, 0);
