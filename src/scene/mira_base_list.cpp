@@ -48,7 +48,10 @@ void TMiraBaseList::Adopt(TMiraObject* o) {
 // ---- registration and lookup ---------------------------------------------------------------
 
 void TMiraBaseList::RegisterObject(TMiraObject* o) {
-  if (!IsRegistered(o)) objects_.push_back(o);
+  if (IsRegistered(o)) return;
+  objects_.push_back(o);
+  o->listed_ = true;
+  CountAutoName(o->Name(), 1);
 }
 
 void TMiraBaseList::UnregisterObject(TMiraObject* o) {
@@ -57,6 +60,8 @@ void TMiraBaseList::UnregisterObject(TMiraObject* o) {
   // Keep a running update pass on the object that moved into the freed place.
   if (it - objects_.begin() < update_index_) --update_index_;
   objects_.erase(it);
+  o->listed_ = false;
+  CountAutoName(o->Name(), -1);
   std::erase(deferred_, o);
 }
 
@@ -83,24 +88,55 @@ TMiraControl* TMiraBaseList::FindControl(const std::string& name) {
   return o ? o->AsControl() : nullptr;
 }
 
-// One pass collects the counters in use, so that creating many objects stays linear each.
+namespace {
+
+const char* const kAutoNamePrefix = "object";
+
+// The counter of an automatic name: the prefix and 1 to 9 digits without a leading zero; -1
+// for any other name.
+int64_t AutoNameCounter(std::string_view name, std::string_view prefix) {
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return -1;
+  const std::string_view tail = name.substr(prefix.size());
+  if (tail.size() > 9 || (tail.size() > 1 && tail[0] == '0')) return -1;
+  int64_t k = 0;
+  for (char c : tail) {
+    if (c < '0' || c > '9') return -1;
+    k = k * 10 + (c - '0');
+  }
+  return k;
+}
+
+}  // namespace
+
+void TMiraBaseList::CountAutoName(const std::string& name, int32_t delta) {
+  const int64_t k = AutoNameCounter(name, kAutoNamePrefix);
+  if (k < 0 || k >= kCountedAutoNames) return;
+  const size_t i = size_t(k);
+  if (delta > 0) {
+    if (auto_name_counts_.size() <= i) auto_name_counts_.resize(i + 1, 0);
+    ++auto_name_counts_[i];
+  } else if (i < auto_name_counts_.size() && auto_name_counts_[i] > 0 && --auto_name_counts_[i] == 0) {
+    auto_name_floor_ = std::min(auto_name_floor_, i);
+  }
+}
+
+void TMiraBaseList::NameChanging(const std::string& from, const std::string& to) {
+  CountAutoName(from, -1);
+  CountAutoName(to, 1);
+}
+
+// The smallest free counter is at most the number of objects, so the counts answer whenever
+// the list is shorter than the counted range; otherwise one pass collects the counters in use.
 std::string TMiraBaseList::MakeAutoName(const std::string& prefix) const {
+  if (prefix == kAutoNamePrefix && int64_t(objects_.size()) < kCountedAutoNames) {
+    while (auto_name_floor_ < auto_name_counts_.size() && auto_name_counts_[auto_name_floor_] > 0)
+      ++auto_name_floor_;
+    return prefix + std::to_string(auto_name_floor_);
+  }
   std::vector<bool> used(objects_.size() + 1, false);
   for (const TMiraObject* o : objects_) {
-    const std::string& n = o->Name();
-    if (n.size() <= prefix.size() || n.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string_view tail = std::string_view(n).substr(prefix.size());
-    if (tail.size() > 9 || (tail.size() > 1 && tail[0] == '0')) continue;
-    size_t k = 0;
-    bool digits = true;
-    for (char c : tail) {
-      if (c < '0' || c > '9') {
-        digits = false;
-        break;
-      }
-      k = k * 10 + size_t(c - '0');
-    }
-    if (digits && k < used.size()) used[k] = true;
+    const int64_t k = AutoNameCounter(o->Name(), prefix);
+    if (k >= 0 && size_t(k) < used.size()) used[size_t(k)] = true;
   }
   size_t k = 0;
   while (used[k]) ++k;

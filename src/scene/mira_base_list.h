@@ -57,7 +57,10 @@ class TMiraBaseList : public TMiraComponent {
   // "" and "\x01BASE0": the active screen; "\x01" and "\x01BASE1": the inactive one.
   TMiraObject* FindObject(const std::string& name);
   TMiraControl* FindControl(const std::string& name);
+  // "object0", "object1" …: the smallest counter no object of the list is named with.
   std::string MakeAutoName(const std::string& prefix) const;
+  // An object of the list changes its name (the automatic names' counters follow).
+  void NameChanging(const std::string& from, const std::string& to);
 
   // Deletion: marking frees the name at once and the object at the end of the next update.
   void MarkForDeletion(TMiraObject* o);
@@ -209,6 +212,12 @@ class TMiraBaseList : public TMiraComponent {
   TCustomDIBX* presentation_ = nullptr;
   int32_t active_index_ = 0;
   std::vector<TMiraObject*> objects_;
+  // How many objects of the list carry each automatic name ("object<k>", k below the limit),
+  // and a counter below which every one is taken: new names cost no scan of the list.
+  static constexpr int64_t kCountedAutoNames = 1 << 22;
+  void CountAutoName(const std::string& name, int32_t delta);
+  std::vector<int32_t> auto_name_counts_;
+  mutable size_t auto_name_floor_ = 0;
   std::vector<TMiraObject*> deferred_;
   int32_t update_index_ = 0;
   std::vector<TMiraControl*> right_click_closers_;

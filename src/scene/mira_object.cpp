@@ -13,7 +13,7 @@ TMiraObject::~TMiraObject() {
 
 void TMiraObject::Created() {
   if (!owner_ || !registered_by_scene_) return;
-  if (NeedsAutoName()) name_ = owner_->MakeAutoName("object");
+  if (NeedsAutoName()) StoreName(owner_->MakeAutoName("object"));
   owner_->RegisterObject(this);
 }
 
@@ -26,7 +26,12 @@ void TMiraObject::SetName(const std::string& name) {
     int32_t i = owner_->IndexOfName(name);
     if (i >= 0 && owner_->Object(i) != this) owner_->MarkForDeletion(owner_->Object(i));
   }
-  name_ = name;
+  StoreName(name);
+}
+
+void TMiraObject::StoreName(std::string name) {
+  if (listed_ && owner_) owner_->NameChanging(name_, name);
+  name_ = std::move(name);
 }
 
 int32_t TMiraObject::GetIntProp(int32_t index) const {

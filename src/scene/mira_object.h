@@ -47,7 +47,7 @@ class TMiraObject {
   // Written by an attached film; drawing order uses Priority + MotionPriority.
   void SetMotionPriority(int32_t p) { motion_priority_ = p; }
   // Stores a name as it stands, with no collision handling (renames made by SetName, deletion).
-  void StoreName(std::string name) { name_ = std::move(name); }
+  void StoreName(std::string name);
 
   // Identity and the tree.
   virtual void SetName(const std::string& name);
@@ -108,7 +108,9 @@ class TMiraObject {
   bool registered_by_scene_ = true;
 
  private:
+  friend class TMiraBaseList;
   TMiraBaseList* owner_;
+  bool listed_ = false;  // in its scene's object list, which follows its name
   std::string name_;
   std::string tag_;
   int32_t priority_ = 0;

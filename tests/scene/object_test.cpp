@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "common/error.h"
 #include "expr/param.h"
@@ -28,6 +29,38 @@ TEST_F(NameTest, AutomaticNamesTakeTheSmallestFreeCounter) {
   a->SetName("x");
   EXPECT_EQ(scene.New<TFillControl>()->Name(), "object0");
   EXPECT_EQ(scene.MakeAutoName("object"), "object2");
+}
+
+// The counters behind automatic names follow every way a name comes and goes: creation,
+// renaming (also of the older holder of a name), freeing, names that only look automatic.
+TEST_F(NameTest, AutomaticNamesStayTheSmallestFreeCounterThroughManyChanges) {
+  auto smallest_free = [&] {
+    std::set<std::string> taken;
+    for (int32_t i = 0; i < scene.ObjectCount(); ++i) taken.insert(scene.Object(i)->Name());
+    for (int k = 0;; ++k)
+      if (!taken.count("object" + std::to_string(k))) return "object" + std::to_string(k);
+  };
+  const std::vector<std::string> names = {"object0", "object1", "object3", "object03", "object", "objectx",
+                                          "object12", "x", "",       "object2",  "object1a"};
+  std::vector<TMiraControl*> live;
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int step = 0; step < 1500; ++step) {
+    const uint32_t op = live.empty() ? 0 : next(4);
+    if (op == 0 || op == 1) {
+      live.push_back(scene.New<TFillControl>());
+    } else if (op == 2) {
+      live[next(uint32_t(live.size()))]->SetName(names[next(uint32_t(names.size()))]);
+    } else {
+      const size_t i = next(uint32_t(live.size()));
+      scene.Free(live[i]);
+      live.erase(live.begin() + long(i));
+    }
+    ASSERT_EQ(scene.MakeAutoName("object"), smallest_free()) << "step " << step;
+  }
 }
 
 TEST_F(NameTest, ControlTakingATakenNameRenamesTheOlderOne) {
