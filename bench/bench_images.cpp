@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
+#include "bench_dirty.h"
 #include "bench_ratio.h"
 #include "components/custom_images.h"
 #include "components/register.h"
@@ -199,11 +199,7 @@ TImageScene& Images() {
   return s;
 }
 
-int64_t DirtyBytes(const TMiraBase& screen) {
-  int64_t n = 0;
-  for (const TRect& r : screen.DirtyRects.Rects()) n += int64_t(r.Width()) * r.Height() * 4;
-  return n;
-}
+int64_t DirtyBytes(const TMiraBase& screen) { return bench::RectBytes(screen.DirtyRects.Rects()); }
 
 void BM_ImageFrame(benchmark::State& state) {
   TMiraBaseList& scene = *Images().scene;
@@ -230,11 +226,9 @@ void BM_CopyImageDirty(benchmark::State& state) {
     scene.Update(kFrameMs);
     const std::vector<TRect> rects = scene.ActiveScreen()->DirtyRects.Rects();
     scene.ClearDirtyRects();
-    for (const TRect& r : rects) bytes += int64_t(r.Width()) * r.Height() * 4;
+    bytes += bench::RectBytes(rects);
     state.ResumeTiming();
-    for (const TRect& r : rects)
-      for (int32_t y = r.Top; y < r.Bottom; ++y)
-        std::memcpy(to.Lock(r.Left, y), from.Lock(r.Left, y), size_t(r.Width()) * 4);
+    bench::CopyRects(to, from, rects);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(bytes);

@@ -4,9 +4,9 @@
 // it changes.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
+#include "bench_dirty.h"
 #include "bench_ratio.h"
 #include "scene/mira_base_list.h"
 
@@ -69,11 +69,7 @@ TBenchScene& Scene() {
   return s;
 }
 
-int64_t DirtyBytes(const TMiraBase& screen) {
-  int64_t n = 0;
-  for (const TRect& r : screen.DirtyRects.Rects()) n += int64_t(r.Width()) * r.Height() * 4;
-  return n;
-}
+int64_t DirtyBytes(const TMiraBase& screen) { return bench::RectBytes(screen.DirtyRects.Rects()); }
 
 void BM_Frame(benchmark::State& state) {
   TBenchScene& s = Scene();
@@ -119,11 +115,9 @@ void BM_CopyDirty(benchmark::State& state) {
     s.Move();
     const std::vector<TRect> rects = s.scene.ActiveScreen()->DirtyRects.Rects();
     s.scene.ClearDirtyRects();
-    for (const TRect& r : rects) bytes += int64_t(r.Width()) * r.Height() * 4;
+    bytes += bench::RectBytes(rects);
     state.ResumeTiming();
-    for (const TRect& r : rects)
-      for (int32_t y = r.Top; y < r.Bottom; ++y)
-        std::memcpy(to.Lock(r.Left, y), from.Lock(r.Left, y), size_t(r.Width()) * 4);
+    bench::CopyRects(to, from, rects);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(bytes);

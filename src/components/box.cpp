@@ -6,13 +6,6 @@
 
 namespace mira {
 
-void TMiraBox::Repaint(int32_t& field, int32_t value) {
-  if (field == value) return;
-  Invalidate();
-  field = value;
-  Invalidate();
-}
-
 uint32_t TMiraBox::PixelOf(TCustomDIBX& target, int32_t color) const {
   if (alpha_ >= 256) {
     const uint32_t k = uint32_t(alpha_ - 256), c = uint32_t(color);
@@ -57,9 +50,9 @@ int32_t TMiraBox::GetIntProp(int32_t index) const {
 
 void TMiraBox::SetIntProp(int32_t index, int32_t value) {
   switch (index) {
-    case PR_BORDERWIDTH: Repaint(border_width_, value); break;
-    case PR_BORDERCOLOR: Repaint(border_color_, value); break;
-    case PR_ALPHA: Repaint(alpha_, value); break;
+    case PR_BORDERWIDTH: ChangeVisual(border_width_, value); break;
+    case PR_BORDERCOLOR: ChangeVisual(border_color_, value); break;
+    case PR_ALPHA: ChangeVisual(alpha_, value); break;
     default: TMiraControl::SetIntProp(index, value);
   }
 }

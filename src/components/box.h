@@ -24,7 +24,6 @@ class TMiraBox : public TMiraControl {
   void LoadFromStream(TStream& s, int32_t version) override;
 
  private:
-  void Repaint(int32_t& field, int32_t value);
   // The native pixel of a Windows colour, scaled down by the strength of additive drawing.
   uint32_t PixelOf(TCustomDIBX& target, int32_t color) const;
 

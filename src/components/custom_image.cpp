@@ -12,8 +12,6 @@ namespace mira {
 
 namespace {
 
-int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 bool Contains(const TRect& r, TPoint p) { return mira::Contains(r, p.X, p.Y); }
 
 TRect Union(const TRect& a, const TRect& b) {
@@ -34,17 +32,9 @@ TMiraCustomImage::~TMiraCustomImage() {
   if (angle_ != 0 && Owner() && !Owner()->Destroying()) Invalidate();
 }
 
-void TMiraCustomImage::Repaint(int32_t& field, int32_t value) {
-  if (field == value) return;
-  Invalidate();
-  field = value;
-  Invalidate();
-}
-
-void TMiraCustomImage::ShowShared(TCustomDIBX* surface, TCustomDIBX* mask, int32_t key_color) {
+void TMiraCustomImage::ShowShared(TCustomDIBX* surface, TCustomDIBX* mask) {
   shared_ = surface;
   shared_mask_ = surface ? mask : nullptr;
-  frame_key_color_ = key_color;
 }
 
 void TMiraCustomImage::StoreSize(int32_t width, int32_t height) {
@@ -73,8 +63,8 @@ void TMiraCustomImage::SetIntProp(int32_t index, int32_t value) {
   switch (index) {
     case PR_ZOOMX: SetZoom(false, value); break;
     case PR_ZOOMY: SetZoom(true, value); break;
-    case PR_ALPHA: Repaint(alpha_, value); break;
-    case PR_ANGLE: Repaint(angle_, value); break;
+    case PR_ALPHA: ChangeVisual(alpha_, value); break;
+    case PR_ANGLE: ChangeVisual(angle_, value); break;
     case PR_WIDTH:
     case PR_HEIGHT:
       TMiraControl::SetIntProp(index, value);
@@ -198,19 +188,7 @@ TRect TMiraCustomImage::PaintBounds() {
 
 void TMiraCustomImage::Invalidate() {
   if (angle_ == 0) return TMiraControl::Invalidate();
-  if (!GetVisible()) return;
-  TMiraBase* base = GetBase();
-  if (!base) return;
-  TRect r = RotatedRect();
-  if (TMiraControl* parent = GetParent(); parent && !parent->ClipToParent(r)) return;
-  if (HasClip()) {
-    const TRect c = ClipRect();
-    r = Intersect(r, BoundsRect(Clamp32(int64_t(GetScreenX()) + c.Left), Clamp32(int64_t(GetScreenY()) + c.Top),
-                                c.Width(), c.Height()));
-    if (r.Empty()) return;
-  }
-  AdjustDirtyRect(r);
-  base->AddDirtyRect(r);
+  if (GetVisible()) InvalidateScreenRect(RotatedRect());
 }
 
 void TMiraCustomImage::Draw() {

@@ -19,14 +19,12 @@ class TMiraCustomImage : public TMiraControl {
   TCustomDIBX* GetDrawSurface() override { return shared_ ? shared_ : &own_surface_; }
   // The mask drawn with it: the borrowed frame's when set, else the own one.
   TCustomDIBX* Mask() const { return shared_mask_ ? shared_mask_ : own_mask_.get(); }
-  int32_t FrameKeyColor() const { return frame_key_color_; }
   int32_t Alpha() const { return alpha_; }
   int32_t ZoomX() const { return zoom_x_; }
   int32_t ZoomY() const { return zoom_y_; }
   int32_t Angle() const { return angle_; }
   bool FlipH() const { return flip_h_; }
   bool FlipV() const { return flip_v_; }
-  bool SizeDirty() const { return size_dirty_; }
   void PrepareForPosition() override {
     if (!size_dirty_) return;
     size_dirty_ = false;
@@ -57,15 +55,12 @@ class TMiraCustomImage : public TMiraControl {
  protected:
   // A control with no picture at all measures 0 x 0.
   virtual bool HasSource() const { return false; }
-  // Shows a borrowed surface (nullptr: the own one again) with its mask and key colour.
-  void ShowShared(TCustomDIBX* surface, TCustomDIBX* mask, int32_t key_color);
+  // Shows a borrowed surface (nullptr: the own one again) with its mask.
+  void ShowShared(TCustomDIBX* surface, TCustomDIBX* mask);
   TDIBX& OwnSurface() { return own_surface_; }
   std::unique_ptr<TDIBX>& OwnMask() { return own_mask_; }
-  void SetFrameKeyColor(int32_t c) { frame_key_color_ = c; }
   // Writes Width or Height as the sizing does, with no effect on the zoom.
   void StoreSize(int32_t width, int32_t height);
-  // Writes a field that changes the picture, repainting the old and the new area.
-  void Repaint(int32_t& field, int32_t value);
 
  private:
   void SetZoom(bool vertical, int32_t z);
@@ -75,7 +70,6 @@ class TMiraCustomImage : public TMiraControl {
   TRect RotatedRect();
   bool MaskHit(TPoint p);
 
-  int32_t frame_key_color_ = -1;
   TDIBX own_surface_;
   TCustomDIBX* shared_ = nullptr;
   std::unique_ptr<TDIBX> own_mask_;

@@ -1,6 +1,7 @@
 #include "components/custom_images.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "common/cp932.h"
 #include "components/component_context.h"
@@ -11,9 +12,14 @@
 
 namespace mira {
 
+namespace {
+
+// True when the file name ends in ext (".rim"), in any letter case.
 bool HasExtension(std::string_view file, std::string_view ext) {
   return file.size() >= ext.size() && LowerCase(file.substr(file.size() - ext.size())) == ext;
 }
+
+}  // namespace
 
 TMiraCustomImages::TMiraCustomImages(TMiraBaseList* scene) : TMiraCustomImage(scene) {}
 
@@ -28,7 +34,12 @@ void TMiraCustomImages::AddRemaining(int64_t ms) {
   remaining_ = int32_t(std::clamp<int64_t>(int64_t(remaining_) + ms, INT32_MIN, INT32_MAX));
 }
 
-void TMiraCustomImages::DropFrame() { ShowShared(nullptr, nullptr, -1); }
+void TMiraCustomImages::LoadFrames(TMiraImageList& list, const std::string& file) {
+  list.Clear();
+  if (HasExtension(file, ".rim")) list.Load(file, false, false);
+}
+
+void TMiraCustomImages::DropFrame() { ShowShared(nullptr, nullptr); }
 
 void TMiraCustomImages::ReleaseFrame() {
   if (Angle() != 0 && Owner() && !Owner()->Destroying()) Invalidate();
@@ -39,7 +50,7 @@ void TMiraCustomImages::ShowIndexFrame() {
   if (!ValidIndex()) return DropFrame();
   TMiraImageData& d = GetImageList()->Data(index_);
   d.SetBrightness(brightness_);
-  ShowShared(d.Surface(), d.Mask(), d.Frame().KeyColor);
+  ShowShared(d.Surface(), d.Mask());
 }
 
 void TMiraCustomImages::SetIndex(int32_t i) {
@@ -182,12 +193,6 @@ TMiraImageList* TMiraImages::GetImageList() {
   return image_lists_[size_t(state)].get();
 }
 
-// Layered images only; films (".mmt") move the control instead and have no frames here.
-void TMiraImages::LoadList(TMiraImageList& list, const std::string& file) {
-  list.Clear();
-  if (HasExtension(file, ".rim")) list.Load(file, false, false);
-}
-
 void TMiraImages::SetSource(const std::string& s) {
   if (s == source_) return;
   source_ = s;
@@ -197,7 +202,7 @@ void TMiraImages::SetSource(const std::string& s) {
   }
   image_lists_[0]->Clear();
   DetachMotion();
-  LoadList(*image_lists_[0], s);
+  LoadFrames(*image_lists_[0], s);
   if (!IsButton() && FrameCount() > 0) SetIndex(0);
 }
 
@@ -259,7 +264,7 @@ void TMiraImages::LoadFromStream(TStream& s, int32_t version) {
   source_ = StreamReadStr(s);
   on_play_end_ = StreamReadStr(s);
   if (version > 103) on_idle_ = StreamReadStr(s);
-  LoadList(*image_lists_[0], source_);
+  LoadFrames(*image_lists_[0], source_);
   ShowIndexFrame();
 }
 

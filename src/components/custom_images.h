@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "components/custom_image.h"
@@ -13,9 +12,6 @@
 namespace mira {
 
 class TMiraParser;
-
-// True when the file name ends in ext (".rim"), in any letter case.
-bool HasExtension(std::string_view file, std::string_view ext);
 
 class TMiraCustomImages : public TMiraCustomImage {
  public:
@@ -46,6 +42,9 @@ class TMiraCustomImages : public TMiraCustomImage {
   virtual bool Repeats() const { return false; }
   virtual bool AutoScraps() const { return false; }
   bool HasSource() const override { return const_cast<TMiraCustomImages*>(this)->ValidIndex(); }
+  // Fills list with the frames of file: layered images only; films (".mmt") move the control
+  // instead and have no frames here.
+  static void LoadFrames(TMiraImageList& list, const std::string& file);
   // Shows frame Index again without touching the time or the size (after a load or a reload).
   void ShowIndexFrame();
   // Forgets the frame shown before the list changes.
@@ -95,8 +94,6 @@ class TMiraImages : public TMiraCustomImages {
   bool IsButton() const { return GetCompoType() == LT_BUTTON; }
 
  private:
-  void LoadList(TMiraImageList& list, const std::string& file);
-
   std::vector<std::unique_ptr<TMiraImageList>> image_lists_;
   bool repeat_ = false, autoscrap_ = false;
   std::string source_, on_play_end_, on_idle_;

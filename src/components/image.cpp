@@ -18,7 +18,6 @@ void TMiraImage::CopyPicture(bool resize) {
     own.SetSize(f.Surface.Width(), f.Surface.Height(), f.Surface.BitCount());
     own.Assign(const_cast<TDIBX*>(&f.Surface));
     own.ColorKey = f.Surface.ColorKey;
-    SetFrameKeyColor(f.KeyColor);
     // A picture with an alpha channel keeps it, or its transparent parts would show.
     if (f.Mask) {
       if (!OwnMask()) OwnMask() = std::make_unique<TDIBX>();

@@ -117,18 +117,9 @@ std::vector<std::string> TMiraMapImage::RegionArgs(int32_t i) const { return {Re
 
 void TMiraMapImage::DirtyRegion(int32_t i) {
   if (i < 0 || i >= RegionCount() || !GetVisible()) return;
-  TMiraBase* base = GetBase();
-  if (!base) return;
   const TRect& b = map_.Regions[size_t(i)].Bounds();
-  const int32_t sx = GetScreenX(), sy = GetScreenY();
-  TRect r = BoundsRect(int32_t(std::clamp<int64_t>(int64_t(sx) + b.Left, INT32_MIN, INT32_MAX)),
-                       int32_t(std::clamp<int64_t>(int64_t(sy) + b.Top, INT32_MIN, INT32_MAX)), b.Width(), b.Height());
-  if (TMiraControl* parent = GetParent(); parent && !parent->ClipToParent(r)) return;
-  if (HasClip()) {
-    const TRect c = ClipRect();
-    r = Intersect(r, BoundsRect(sx + c.Left, sy + c.Top, c.Width(), c.Height()));
-  }
-  if (!r.Empty()) base->AddDirtyRect(r);
+  InvalidateScreenRect(BoundsRect(Clamp32(int64_t(GetScreenX()) + b.Left), Clamp32(int64_t(GetScreenY()) + b.Top),
+                                  b.Width(), b.Height()));
 }
 
 void TMiraMapImage::SetCurrent(int32_t i) {
@@ -240,13 +231,6 @@ bool TMiraMapImage::CloseOnRightClick() {
 
 // ---- properties ----------------------------------------------------------------------------
 
-void TMiraMapImage::Repaint(int32_t& field, int32_t value) {
-  if (field == value) return;
-  Invalidate();
-  field = value;
-  Invalidate();
-}
-
 int32_t TMiraMapImage::GetIntProp(int32_t index) const {
   switch (index) {
     case PR_ALPHA: return alpha_;
@@ -257,8 +241,8 @@ int32_t TMiraMapImage::GetIntProp(int32_t index) const {
 
 void TMiraMapImage::SetIntProp(int32_t index, int32_t value) {
   switch (index) {
-    case PR_ALPHA: Repaint(alpha_, value); break;
-    case PR_BRIGHTNESS: Repaint(brightness_, value); break;
+    case PR_ALPHA: ChangeVisual(alpha_, value); break;
+    case PR_BRIGHTNESS: ChangeVisual(brightness_, value); break;
     default: TMiraControl::SetIntProp(index, value);
   }
 }

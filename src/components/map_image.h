@@ -64,7 +64,6 @@ class TMiraMapImage : public TMiraControl {
   void DirtyRegion(int32_t i);
   int32_t RegionAt(int32_t x, int32_t y) const;
   std::vector<std::string> RegionArgs(int32_t i) const;
-  void Repaint(int32_t& field, int32_t value);
   void LoadPictures();
 
   TLayer base_, hover_;

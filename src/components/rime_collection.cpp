@@ -65,12 +65,12 @@ void TRimeCollection::Release(TRimeItem* item, const void* user) {
 }
 
 void TRimeCollection::TrimUnused() {
-  auto total = [this] {
-    int64_t n = 0;
-    for (const TRimeItem* i : unused_) n += i->MemorySize();
-    return n;
-  };
-  while (unused_.size() > 1 && total() > kUnusedBudget) Free(unused_.front());
+  int64_t total = 0;
+  for (const TRimeItem* i : unused_) total += i->MemorySize();
+  while (unused_.size() > 1 && total > kUnusedBudget) {
+    total -= unused_.front()->MemorySize();
+    Free(unused_.front());
+  }
 }
 
 void TRimeCollection::Free(TRimeItem* item) {

@@ -5,18 +5,13 @@
 
 namespace mira {
 
-void TMiraTile::LoadList() {
-  list_.Clear();
-  if (HasExtension(source_, ".rim")) list_.Load(source_, false, false);
-}
-
 void TMiraTile::SetSource(const std::string& s) {
   Invalidate();
   source_ = s;
   SetIndex(-1);
   DropFrame();
   DetachMotion();
-  LoadList();
+  LoadFrames(list_, source_);
   if (FrameCount() > 0) SetIndex(0);
 }
 
@@ -81,15 +76,15 @@ int32_t TMiraTile::GetIntProp(int32_t index) const {
 void TMiraTile::SetIntProp(int32_t index, int32_t value) {
   switch (index) {
     case PR_SCROLLX:
-      Repaint(scroll_x_, value);
+      ChangeVisual(scroll_x_, value);
       PositionChanged();
       break;
     case PR_SCROLLY:
-      Repaint(scroll_y_, value);
+      ChangeVisual(scroll_y_, value);
       PositionChanged();
       break;
-    case PR_DISTANCEX: Repaint(distance_x_, value); break;
-    case PR_DISTANCEY: Repaint(distance_y_, value); break;
+    case PR_DISTANCEX: ChangeVisual(distance_x_, value); break;
+    case PR_DISTANCEY: ChangeVisual(distance_y_, value); break;
     default: TMiraCustomImages::SetIntProp(index, value);
   }
 }
@@ -132,7 +127,7 @@ void TMiraTile::LoadFromStream(TStream& s, int32_t version) {
   on_idle_ = StreamReadStr(s);
   distance_x_ = StreamReadInt(s);
   distance_y_ = StreamReadInt(s);
-  LoadList();
+  LoadFrames(list_, source_);
   ShowIndexFrame();
 }
 

@@ -33,7 +33,6 @@ class TMiraTile : public TMiraCustomImages {
   bool Repeats() const override { return true; }
 
  private:
-  void LoadList();
   // Spaced tiles: gaps of at least half a tile in some direction.
   void DrawSpaced(TCustomDIBX& target, TCustomDIBX* src, const TRect& dest);
 

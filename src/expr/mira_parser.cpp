@@ -126,8 +126,7 @@ void TMiraParser::Prepare() {
       op->temp_slot_ = slot_of(op->dest);
       if (op->temp_slot_ < 0) {
         auto slot = std::make_unique<TempSlot>();
-        slot->name = op->dest;
-        TParamCollection::NameTemp(&slot->item, slot->name);
+        TParamCollection::NameTemp(&slot->item, op->dest);
         slots_.push_back(std::move(slot));
         op->temp_slot_ = int32_t(slots_.size() - 1);
         slot_by_name.emplace(LowerCase(op->dest), op->temp_slot_);

@@ -91,8 +91,7 @@ class TMiraParser {
 
  private:
   struct TempSlot {
-    std::string name;
-    TParamCollectionItem item;
+    TParamCollectionItem item;  // named once by NameTemp
     uint64_t made_in_run = 0;
     uint8_t kind = 0xFF;  // kind of the value object it holds (none yet)
   };

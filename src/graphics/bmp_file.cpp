@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/error.h"
+#include "common/byte_order.h"
 
 namespace mira {
 namespace {
@@ -18,9 +19,6 @@ constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3;
 constexpr int64_t kMaxRlePixels = int64_t(1) << 24;
 
 [[noreturn]] void Fail(const std::string& why) { throw EDataError("bitmap file: " + why); }
-
-uint32_t U16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16) | uint32_t(p[3]) << 24; }
 
 // A channel mask's value scaled to eight bits (short channels keep their bits at the top). A mask
 // with holes in it spans more bits than it has; the result is still held to the channel.
@@ -46,23 +44,23 @@ struct Header {
 Header ReadHeader(const uint8_t* data, size_t size) {
   if (size < kFileHeader + 12 || data[0] != 'B' || data[1] != 'M') Fail("not a bitmap");
   Header h;
-  const uint32_t info_size = U32(data + kFileHeader);
+  const uint32_t info_size = Le32(data + kFileHeader);
   const uint8_t* info = data + kFileHeader;
   if (info_size == 12) {
-    h.width = U16(info + 4);
-    h.height = U16(info + 6);
-    h.bits = int(U16(info + 10));
+    h.width = Le16(info + 4);
+    h.height = Le16(info + 6);
+    h.bits = int(Le16(info + 10));
     h.palette_entry = 3;
   } else if (info_size >= 40 && info_size <= size - kFileHeader) {
-    h.width = int32_t(U32(info + 4));
-    h.height = int32_t(U32(info + 8));
-    h.bits = int(U16(info + 14));
-    h.compression = U32(info + 16);
-    h.colors_used = U32(info + 32);
+    h.width = int32_t(Le32(info + 4));
+    h.height = int32_t(Le32(info + 8));
+    h.bits = int(Le16(info + 14));
+    h.compression = Le32(info + 16);
+    h.colors_used = Le32(info + 32);
     if (h.compression == kBitfields) {
       // Masks follow a 40-byte header and lie inside the larger ones.
       if (kFileHeader + 40 + 12 > size) Fail("truncated colour masks");
-      for (int i = 0; i < 3; ++i) h.masks[i] = U32(info + 40 + 4 * i);
+      for (int i = 0; i < 3; ++i) h.masks[i] = Le32(info + 40 + 4 * i);
     }
   } else {
     Fail("unknown or truncated header");
@@ -149,7 +147,7 @@ TBmpPicture DecodeBmp(const uint8_t* data, size_t size) {
   pic.Palette = ReadPalette(data, size, h);
   if (h.width == 0 || h.height == 0) return pic;
   if (h.compression == kRle8 || h.compression == kRle4) {
-    const uint64_t rle_at = U32(data + 10);
+    const uint64_t rle_at = Le32(data + 10);
     if (rle_at > size) Fail("truncated pixel data");
     pic.Width = int(h.width);
     pic.Height = int(h.height);
@@ -163,7 +161,7 @@ TBmpPicture DecodeBmp(const uint8_t* data, size_t size) {
     return pic;
   }
   const uint64_t row_bytes = (uint64_t(h.width) * uint64_t(h.bits) + 31) / 32 * 4;
-  const uint64_t offset = U32(data + 10);
+  const uint64_t offset = Le32(data + 10);
   if (offset > size || (size - offset) / row_bytes < uint64_t(h.height)) Fail("truncated pixel data");
   pic.Width = int(h.width);
   pic.Height = int(h.height);
@@ -187,7 +185,7 @@ TBmpPicture DecodeBmp(const uint8_t* data, size_t size) {
           break;
         }
         case 16: {
-          const uint32_t v = U16(row + 2 * x);
+          const uint32_t v = Le16(row + 2 * x);
           out[x] = Extract(v, h.masks[0]) << 16 | Extract(v, h.masks[1]) << 8 | Extract(v, h.masks[2]);
           break;
         }
@@ -195,7 +193,7 @@ TBmpPicture DecodeBmp(const uint8_t* data, size_t size) {
           out[x] = uint32_t(row[3 * x + 2]) << 16 | uint32_t(row[3 * x + 1]) << 8 | row[3 * x];
           break;
         default: {
-          const uint32_t v = U32(row + 4 * x);
+          const uint32_t v = Le32(row + 4 * x);
           out[x] = Extract(v, h.masks[0]) << 16 | Extract(v, h.masks[1]) << 8 | Extract(v, h.masks[2]);
         }
       }

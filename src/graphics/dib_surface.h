@@ -48,7 +48,6 @@ class TDIBSurface {
   TDIBSurface& CreateMask();  // an 8-bit mask of this size; contents undefined
   void FillMask();            // mask := 255 everywhere
   void SetMask(std::unique_ptr<TDIBSurface> mask) { mask_ = std::move(mask); }
-  std::unique_ptr<TDIBSurface> TakeMask() { return std::move(mask_); }
 
   void FillRect(const TRect& r, uint32_t pixel);
   // Copies the whole source (same bit count) with its top-left corner at (x, y), clipped.

@@ -35,10 +35,7 @@ uint32_t PixelToRgb(uint32_t p, const TCustomDIBX& s, const uint8_t* palette) {
 // ".bmp" in any letter case. The dot cannot be the second byte of a double-byte character, so
 // the three letters after it are single-byte characters too.
 bool IsBmpName(std::string_view name) {
-  if (name.size() < 4) return false;
-  const std::string_view ext = name.substr(name.size() - 4);
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-  return ext[0] == '.' && lower(ext[1]) == 'b' && lower(ext[2]) == 'm' && lower(ext[3]) == 'p';
+  return name.size() >= 4 && LowerCase(name.substr(name.size() - 4)) == ".bmp";
 }
 
 std::string Named(std::string_view name, const char* what) {

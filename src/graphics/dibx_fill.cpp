@@ -21,16 +21,12 @@ void TCustomDIBX::FillRect(const TRect& R, uint32_t Pixel) {
   if (!d) return;
   const int n = r.Width();
   const int bits = BitCount();
-  if (bits == 32) {  // the common case: the kernel is looked up once per rectangle, not per row
-    const auto fill = ActiveKernels().fill;
-    for (int y = r.Top; y < r.Bottom; ++y) fill(d.Px32(r.Left, y), n, Pixel);
-    return;
-  }
+  const auto fill = ActiveKernels().fill;  // looked up once per rectangle, not per row
   for (int y = r.Top; y < r.Bottom; ++y) {
     uint8_t* row = d.Row(y);
     switch (bits) {
       case 32:
-        ActiveKernels().fill(d.Px32(r.Left, y), n, Pixel);
+        fill(d.Px32(r.Left, y), n, Pixel);
         break;
       case 8:
         std::memset(row + r.Left, int(Pixel & 0xFF), size_t(n));

@@ -4,6 +4,7 @@
 
 #include "common/cp932.h"
 #include "common/error.h"
+#include "data/encodings.h"
 #include "data/file_manager.h"
 #include "data/vf_archive.h"
 #include "graphics/bmp_file.h"
@@ -24,9 +25,7 @@ struct Reader {
   }
   int32_t Int() {
     Need(4);
-    uint8_t b[4];
-    s.Read(b, 4);
-    return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    return StreamReadInt(s);
   }
   uint8_t Byte() {
     Need(1);

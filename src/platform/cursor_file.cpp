@@ -4,8 +4,10 @@
 // colour rows and the 1-bit transparency mask below them.
 #include "platform/cursor_file.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "common/byte_order.h"
 #include "platform/image_codecs.h"
 
 namespace mira::platform {
@@ -14,24 +16,21 @@ namespace {
 
 constexpr int32_t kMaxCursorSide = 256;
 
-uint32_t U16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t U32(const uint8_t* p) { return U16(p) | U16(p + 2) << 16; }
-
 bool Fail(std::string& error, const char* why) {
   error = why;
   return false;
 }
 
 bool DecodeBitmap(const uint8_t* p, size_t size, CursorImage& out, std::string& error) {
-  if (size < 40 || U32(p) < 40 || U32(p) > size) return Fail(error, "bitmap header cut short");
-  const uint32_t header = U32(p);
-  const int32_t w = int32_t(U32(p + 4)), h2 = int32_t(U32(p + 8));
-  const uint32_t bits = U16(p + 14), compression = U32(p + 16);
+  if (size < 40 || Le32(p) < 40 || Le32(p) > size) return Fail(error, "bitmap header cut short");
+  const uint32_t header = Le32(p);
+  const int32_t w = int32_t(Le32(p + 4)), h2 = int32_t(Le32(p + 8));
+  const uint32_t bits = Le16(p + 14), compression = Le32(p + 16);
   const int32_t h = h2 / 2;
   if (w <= 0 || h <= 0 || w > kMaxCursorSide || h > kMaxCursorSide) return Fail(error, "cursor size out of range");
   if (compression != 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
     return Fail(error, "unsupported cursor bitmap");
-  uint32_t colours = bits <= 8 ? U32(p + 32) : 0;
+  uint32_t colours = bits <= 8 ? Le32(p + 32) : 0;
   if (bits <= 8 && (colours == 0 || colours > (1u << bits))) colours = 1u << bits;
   const size_t table = size_t(header) + size_t(colours) * 4;
   const size_t stride = (size_t(w) * bits + 31) / 32 * 4, mask_stride = (size_t(w) + 31) / 32 * 4;
@@ -74,12 +73,12 @@ bool DecodeBitmap(const uint8_t* p, size_t size, CursorImage& out, std::string& 
 }
 
 bool DecodeDirectory(const uint8_t* data, size_t size, CursorImage& out, std::string& error) {
-  if (size < 6 || U16(data) != 0 || (U16(data + 2) != 1 && U16(data + 2) != 2))
+  if (size < 6 || Le16(data) != 0 || (Le16(data + 2) != 1 && Le16(data + 2) != 2))
     return Fail(error, "not a cursor file");
-  const uint32_t count = U16(data + 4);
+  const uint32_t count = Le16(data + 4);
   if (count == 0 || 6 + size_t(count) * 16 > size) return Fail(error, "cursor directory cut short");
   const uint8_t* e = data + 6;  // the first picture
-  const uint32_t bytes = U32(e + 8), offset = U32(e + 12);
+  const uint32_t bytes = Le32(e + 8), offset = Le32(e + 12);
   if (offset > size || bytes > size - offset) return Fail(error, "cursor picture outside the file");
   const uint8_t* pic = data + offset;
   if (bytes >= 8 && std::memcmp(pic, "\x89PNG\r\n\x1a\n", 8) == 0) {
@@ -96,20 +95,20 @@ bool DecodeDirectory(const uint8_t* data, size_t size, CursorImage& out, std::st
   } else if (!DecodeBitmap(pic, bytes, out, error)) {
     return false;
   }
-  const bool cursor = U16(data + 2) == 2;
-  out.hot_x = cursor ? std::min<int32_t>(int32_t(U16(e + 4)), out.width - 1) : 0;
-  out.hot_y = cursor ? std::min<int32_t>(int32_t(U16(e + 6)), out.height - 1) : 0;
+  const bool cursor = Le16(data + 2) == 2;
+  out.hot_x = cursor ? std::min<int32_t>(int32_t(Le16(e + 4)), out.width - 1) : 0;
+  out.hot_y = cursor ? std::min<int32_t>(int32_t(Le16(e + 6)), out.height - 1) : 0;
   return true;
 }
 
 // An animated cursor: RIFF "ACON" with a LIST "fram" of "icon" chunks; the first one is shown.
 bool DecodeAnimated(const uint8_t* data, size_t size, CursorImage& out, std::string& error) {
   for (size_t at = 12; at + 8 <= size;) {
-    const uint32_t length = U32(data + at + 4);
+    const uint32_t length = Le32(data + at + 4);
     if (length > size - at - 8) break;
     if (std::memcmp(data + at, "LIST", 4) == 0 && length >= 4 && std::memcmp(data + at + 8, "fram", 4) == 0) {
       for (size_t in = at + 12; in + 8 <= at + 8 + length;) {
-        const uint32_t n = U32(data + in + 4);
+        const uint32_t n = Le32(data + in + 4);
         if (n > at + 8 + length - in - 8) break;
         if (std::memcmp(data + in, "icon", 4) == 0) return DecodeDirectory(data + in + 8, n, out, error);
         in += 8 + n + (n & 1);

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "common/cp932.h"
+#include "platform/host_paths.h"
 
 namespace mira::platform {
 namespace {
@@ -213,11 +214,7 @@ std::string ProgramFile() {
   return n > 0 ? std::string(buf, size_t(n)) : std::string();
 }
 
-std::string ProgramFolder() {
-  std::string exe = ProgramFile();
-  size_t slash = exe.rfind('/');
-  return slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
-}
+std::string ProgramFolder() { return HostParentFolder(ProgramFile()); }
 
 void FlushListingCache() {
   std::lock_guard<std::mutex> guard(g_cache_lock);

@@ -40,4 +40,14 @@ bool ReadWholeHostFile(const std::string& host_path, std::string& bytes, int64_t
   return f.Read(bytes.data(), size) == size;
 }
 
+std::string HostFolderWithSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+std::string HostParentFolder(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
 }  // namespace mira::platform

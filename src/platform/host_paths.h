@@ -11,6 +11,10 @@ namespace mira::platform {
 // is resolved through its links, so two spellings of one folder give one path.
 std::string AbsoluteHostPath(const std::string& path);
 bool IsHostDirectory(const std::string& path);
+// The folder path with one "/" at its end ("" stays "").
+std::string HostFolderWithSlash(std::string folder);
+// The folder that holds the file at `path`, with its "/" ("./" for a bare name).
+std::string HostParentFolder(const std::string& path);
 
 // Writes (replacing) a host file; false when it cannot.
 bool WriteWholeHostFile(const std::string& host_path, std::string_view bytes);

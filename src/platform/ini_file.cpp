@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 
+#include "common/cp932.h"
 #include "platform/host_paths.h"
 #include "platform/safe_save.h"
 
@@ -16,17 +17,6 @@ std::string_view Trim(std::string_view s) {
 }
 
 }  // namespace
-
-bool IniFile::Same(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool IniFile::Load(const std::string& host_path) {
   sections_.clear();
@@ -49,7 +39,7 @@ void IniFile::Parse(std::string_view text) {
       std::string_view name = Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
       current = nullptr;
       for (Section& s : sections_)
-        if (Same(s.name, name)) current = &s;
+        if (SameText(s.name, name)) current = &s;
       if (!current) current = &sections_.emplace_back(Section{std::string(name), {}});
       continue;
     }
@@ -62,9 +52,9 @@ void IniFile::Parse(std::string_view text) {
 
 std::string* IniFile::Find(std::string_view section, std::string_view key) {
   for (Section& s : sections_) {
-    if (!Same(s.name, section)) continue;
+    if (!SameText(s.name, section)) continue;
     for (auto& [k, v] : s.values)
-      if (Same(k, key)) return &v;
+      if (SameText(k, key)) return &v;
   }
   return nullptr;
 }
@@ -87,7 +77,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   }
   Section* target = nullptr;
   for (Section& s : sections_)
-    if (Same(s.name, section)) target = &s;
+    if (SameText(s.name, section)) target = &s;
   if (!target) target = &sections_.emplace_back(Section{std::string(section), {}});
   target->values.emplace_back(std::string(key), std::string(value));
 }

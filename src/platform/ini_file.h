@@ -39,7 +39,6 @@ class IniFile {
     std::string name;
     std::vector<std::pair<std::string, std::string>> values;  // the first of repeated keys counts
   };
-  static bool Same(std::string_view a, std::string_view b);
   std::string* Find(std::string_view section, std::string_view key);
   const std::string* Find(std::string_view section, std::string_view key) const;
   std::vector<Section> sections_;

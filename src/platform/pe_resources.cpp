@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "common/byte_order.h"
 #include "platform/host_file.h"
 
 namespace mira::platform {
@@ -22,13 +23,13 @@ class PeReader {
   bool U16(int64_t at, uint32_t& v) {
     uint8_t b[2];
     if (!Read(at, b, 2)) return false;
-    v = uint32_t(b[0] | b[1] << 8);
+    v = Le16(b);
     return true;
   }
   bool U32(int64_t at, uint32_t& v) {
     uint8_t b[4];
     if (!Read(at, b, 4)) return false;
-    v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    v = Le32(b);
     return true;
   }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 
+#include "common/byte_order.h"
 #include "platform/host_file.h"
 #include "platform/pe_resources.h"
 
@@ -24,7 +25,7 @@ bool ReadAt(const std::string& host_path, const PeResourceLocation& where, std::
   return f.Read(out.data(), where.size) == where.size;
 }
 
-uint32_t U16(const std::string& s, size_t at) { return uint32_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8); }
+uint32_t U16(const std::string& s, size_t at) { return Le16(reinterpret_cast<const uint8_t*>(s.data() + at)); }
 
 void Put16(std::string& s, uint32_t v) {
   s += char(v);

@@ -20,11 +20,15 @@ bool ReplaceFileContents(const std::string& host_path, std::string_view bytes, s
     error = host_path + ": " + std::strerror(errno);
     return false;
   }
-  auto fail = [&](int err) {
-    ::close(fd);
+  // The temporary file goes again whatever fails; err is taken before anything can change errno.
+  auto give_up = [&](int err) {
     ::unlink(temp.c_str());
     error = host_path + ": " + std::strerror(err);
     return false;
+  };
+  auto fail = [&](int err) {
+    ::close(fd);
+    return give_up(err);
   };
   for (size_t done = 0; done < bytes.size();) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -33,18 +37,8 @@ bool ReplaceFileContents(const std::string& host_path, std::string_view bytes, s
     done += size_t(n);
   }
   if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) return fail(errno);
-  if (::close(fd) != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
-    error = host_path + ": " + std::strerror(err);
-    return false;
-  }
-  if (std::rename(temp.c_str(), host_path.c_str()) != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
-    error = host_path + ": " + std::strerror(err);
-    return false;
-  }
+  if (::close(fd) != 0) return give_up(errno);
+  if (std::rename(temp.c_str(), host_path.c_str()) != 0) return give_up(errno);
   return true;
 }
 

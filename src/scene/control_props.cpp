@@ -7,14 +7,6 @@
 
 namespace mira {
 
-template <typename T>
-void TMiraControl::ChangeVisual(T& field, T value) {
-  if (field == value) return;
-  Invalidate();
-  field = value;
-  Invalidate();
-}
-
 std::string* TMiraControl::Handler(int32_t prop) {
   switch (prop) {
     case PR_ONMOUSEMOVE: return &on_mouse_move_;

@@ -75,8 +75,7 @@ void TMiraBase::Draw() {
     surface->SetClipRect(r);
     if (Color() >= 0) {
       TRect area = Rect(0, 0, Width(), Height());
-      if (HasClip()) area = Intersect(area, BoundsRect(ClipRect().Left, ClipRect().Top, ClipRect().Width(),
-                                                       ClipRect().Height()));
+      if (HasClip()) area = Intersect(area, ClipRect());
       surface->FillRect(area, uint32_t(surface->ColorToPixel(Color())));
     }
     DrawChildren(&child_areas_);

@@ -30,7 +30,7 @@ void TMiraBaseList::MakeScreens() {
   for (int i = 0; i < 2; ++i) {
     screens_[size_t(i)] = std::make_unique<TMiraBase>(this);
     TMiraBase& s = *screens_[size_t(i)];
-    s.StoreName(std::string(1, kSystemNameMark) + (i == 0 ? "BASE0" : "BASE1"));
+    s.StoreName(ScreenName(i));
     s.Created();
     s.ResizeSurfaces(width_, height_, bit_count_);
   }
@@ -76,9 +76,8 @@ int32_t TMiraBaseList::IndexOfName(const std::string& name) const {
 }
 
 TMiraObject* TMiraBaseList::FindObject(const std::string& name) {
-  const std::string mark(1, kSystemNameMark);
-  if (name.empty() || name == mark + "BASE0") return ActiveScreen();
-  if (name == mark || name == mark + "BASE1") return InactiveScreen();
+  if (name.empty() || name == ScreenName(0)) return ActiveScreen();
+  if (name == std::string(1, kSystemNameMark) || name == ScreenName(1)) return InactiveScreen();
   const int32_t i = IndexOfName(name);
   return i >= 0 ? objects_[size_t(i)] : nullptr;
 }

@@ -188,6 +188,8 @@ class TMiraBaseList : public TMiraComponent {
   int32_t load_depth = 0;
 
  private:
+  // "\x01BASE0" and "\x01BASE1", which the screens keep whatever a record says.
+  static std::string ScreenName(int32_t i) { return std::string(1, kSystemNameMark) + (i == 0 ? "BASE0" : "BASE1"); }
   void Adopt(TMiraObject* o);
   void MakeScreens();
   void SetKey(int32_t vk, bool down);

@@ -12,12 +12,6 @@
 
 namespace mira {
 
-namespace {
-
-int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
-}  // namespace
-
 TMiraControl::~TMiraControl() {
   // The area the control covered must be repainted without it.
   if (Owner() && !Owner()->Destroying()) Invalidate();
@@ -307,10 +301,6 @@ bool TMiraControl::ClipToParent(TRect& r) {
   return !r.Empty();
 }
 
-void TMiraControl::AdjustDirtyRect(TRect& r) {
-  if (parent_) parent_->AdjustDirtyRect(r);
-}
-
 void TMiraControl::PositionChanged() {
   GeometryChanged();
   for (TMiraControl* c : children_) c->PositionChanged();
@@ -323,21 +313,23 @@ void TMiraControl::ClipChanged() {
 
 // ---- drawing -------------------------------------------------------------------------------
 
+TRect TMiraControl::ScreenClipRect() {
+  const TRect c = ClipRect();
+  return BoundsRect(Clamp32(int64_t(GetScreenX()) + c.Left), Clamp32(int64_t(GetScreenY()) + c.Top), c.Width(),
+                    c.Height());
+}
+
 void TMiraControl::Invalidate() {
   // Whatever is repainted is about to change, or has just changed.
   GeometryChanged();
-  if (!GetVisible()) return;
+  if (GetVisible()) InvalidateScreenRect(BoundsRect(GetScreenX(), GetScreenY(), width_, height_));
+}
+
+void TMiraControl::InvalidateScreenRect(TRect r) {
   TMiraBase* base = GetBase();
   if (!base) return;
-  const int32_t sx = GetScreenX(), sy = GetScreenY();
-  TRect r = BoundsRect(sx, sy, width_, height_);
   if (parent_ && !parent_->ClipToParent(r)) return;
-  if (HasClip()) {
-    r = Intersect(r, BoundsRect(Clamp32(int64_t(sx) + clip_left_), Clamp32(int64_t(sy) + clip_top_), clip_width_,
-                                clip_height_));
-    if (r.Empty()) return;
-  }
-  AdjustDirtyRect(r);
+  if (HasClip() && (r = Intersect(r, ScreenClipRect())).Empty()) return;
   base->AddDirtyRect(r);
 }
 
@@ -372,11 +364,7 @@ void TMiraControl::DrawChildren(const TChildAreas* areas) {
     TMiraControl* child = children_[i];
     TRect clip = bc;
     if (!areas && (!child->GetVisible() || Intersect(clip, child->PaintBounds()).Empty())) continue;
-    if (child->HasClip()) {
-      const TRect own = child->ClipRect();
-      clip = Intersect(clip, BoundsRect(Clamp32(int64_t(child->GetScreenX()) + own.Left),
-                                        Clamp32(int64_t(child->GetScreenY()) + own.Top), own.Width(), own.Height()));
-    }
+    if (child->HasClip()) clip = Intersect(clip, child->ScreenClipRect());
     if (!clip.Empty()) {
       surface->SetClipRect(clip);
       child->Draw();
@@ -394,7 +382,7 @@ void TMiraControl::FinishDraw(TCustomDIBX* surface, const TRect& bounds, const T
 TMiraControl* TMiraControl::HitTest(TPoint p, uint32_t mask) {
   if (!GetVisible()) return nullptr;
   const TRect b = GetBoundsRect();
-  if (p.X < b.Left || p.X >= b.Right || p.Y < b.Top || p.Y >= b.Bottom) return nullptr;
+  if (!Contains(b, p.X, p.Y)) return nullptr;
   const bool candidate = ignore_mouse_ <= 7 && (mask >> ignore_mouse_ & 1) != 0;
   for (auto it = children_.rbegin(); it != children_.rend(); ++it)
     if (TMiraControl* hit = (*it)->HitTest(p, mask)) return hit;

@@ -24,11 +24,13 @@ class TMiraMotion {
   virtual bool Playing() const = 0;
 };
 
+// Screen arithmetic is done in 64 bits and held to the 32-bit range.
+inline int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 // A rectangle from a position and a size, held to the 32-bit range. Inline: drawing asks for
 // one per control.
 inline TRect BoundsRect(int32_t x, int32_t y, int32_t width, int32_t height) {
-  const auto clamp = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-  return Rect(x, y, clamp(int64_t(x) + width), clamp(int64_t(y) + height));
+  return Rect(x, y, Clamp32(int64_t(x) + width), Clamp32(int64_t(y) + height));
 }
 
 class TMiraControl : public TMiraComponent {
@@ -53,6 +55,8 @@ class TMiraControl : public TMiraComponent {
   bool HandleKey() const { return handle_key_; }
   TRect ClipRect() const { return BoundsRect(clip_left_, clip_top_, clip_width_, clip_height_); }
   bool HasClip() const { return clip_width_ >= 1 && clip_height_ >= 1; }
+  // ClipRect on the screen (meaningful when HasClip).
+  TRect ScreenClipRect();
   const TRect& Reserved() const { return reserved_; }
   int32_t MotionOffsetX() const { return motion_offset_x_; }
   int32_t MotionOffsetY() const { return motion_offset_y_; }
@@ -108,7 +112,6 @@ class TMiraControl : public TMiraComponent {
   virtual TRect PaintBounds() { return GetBoundsRect(); }
   // Cuts r with GetBoundsRect; true when something is left.
   virtual bool ClipToParent(TRect& r);
-  virtual void AdjustDirtyRect(TRect& r);
   virtual void PositionChanged();
   virtual void ClipChanged();
   // The point and pivot of rotated drawing (image controls and labels); false when none.
@@ -168,7 +171,15 @@ class TMiraControl : public TMiraComponent {
  protected:
   // Writes one field with an Invalidate before and after (the area may move or change).
   template <typename T>
-  void ChangeVisual(T& field, T value);
+  void ChangeVisual(T& field, T value) {
+    if (field == value) return;
+    Invalidate();
+    field = value;
+    Invalidate();
+  }
+  // Marks r (screen coordinates) for repainting, as far as the parent's area and the own clip
+  // let it show. The caller has checked that the control is visible.
+  void InvalidateScreenRect(TRect r);
   void ButtonDown(bool left);
   void ButtonUp(bool left);
   void KeyEvent(int32_t prop);

@@ -81,7 +81,7 @@ void TMiraBaseList::LoadScene(TStream& s, int32_t version) {
   Screen(1)->LoadFromStream(s, version);
   // The screens keep their own names and size whatever the record says.
   for (int i = 0; i < 2; ++i) {
-    Screen(i)->StoreName(std::string(1, kSystemNameMark) + (i == 0 ? "BASE0" : "BASE1"));
+    Screen(i)->StoreName(ScreenName(i));
     Screen(i)->SetBounds(0, 0, width_, height_);
     Screen(i)->AddFullDirtyRect();
   }

@@ -90,6 +90,19 @@ std::string TCallMan::SenderName() const { return ObjectName(event_object_); }
 
 TCustomParam* TCallMan::ReturnSlot() const { return stack_.empty() ? nullptr : stack_.back()->return_slot.get(); }
 
+// A frame that returns to the current position just as it is (the command there already
+// started or not), as an event handler or a resumed save leaves it.
+std::unique_ptr<TStackFrame> TCallMan::CallerFrame() const {
+  auto frame = std::make_unique<TStackFrame>();
+  frame->page_name = page_ ? page_->FileName() : std::string();
+  frame->return_index = pc_;
+  frame->started = started_;
+  frame->continue_flag = continue_flag_;
+  frame->args = args_;
+  frame->event_object = event_object_;
+  return frame;
+}
+
 void TCallMan::PushFrame(std::unique_ptr<TStackFrame> frame) {
   stack_.push_back(std::move(frame));
   vars_.SetDepth(StackCount());
@@ -230,13 +243,7 @@ int32_t TCallMan::TryEvent(int32_t level) {
   }
   if (!handler) return -1;
 
-  auto frame = std::make_unique<TStackFrame>();
-  frame->page_name = page_ ? page_->FileName() : std::string();
-  frame->return_index = pc_;
-  frame->started = started_;
-  frame->continue_flag = continue_flag_;
-  frame->args = args_;
-  frame->event_object = event_object_;
+  std::unique_ptr<TStackFrame> frame = CallerFrame();
   if (started_ && current) {
     frame->state = std::make_unique<TMemoryStream>();
     current->SaveState(*frame->state);
@@ -318,16 +325,7 @@ void TCallMan::RunFrame() {
 void TCallMan::ResumeAt(const std::string& page_name, int32_t index) {
   TPage* page = GetPage(page_name);
   if (!page) return;
-  if (page_) {
-    auto frame = std::make_unique<TStackFrame>();
-    frame->page_name = page_->FileName();
-    frame->return_index = pc_;
-    frame->started = started_;
-    frame->continue_flag = continue_flag_;
-    frame->args = args_;
-    frame->event_object = event_object_;
-    PushFrame(std::move(frame));
-  }
+  if (page_) PushFrame(CallerFrame());
   page_ = page;
   pc_ = index > 0 ? index : 0;
   started_ = 0;

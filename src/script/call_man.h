@@ -89,9 +89,7 @@ class TCallMan {
   uint8_t ContinueFlag() const { return continue_flag_; }
   void SetContinueFlag(uint8_t f) { continue_flag_ = f; }
   int32_t Mode() const { return mode_; }
-  int32_t EventLevel() const { return event_level_; }
   int32_t StackCount() const { return int32_t(stack_.size()); }
-  const TStackFrame& Frame(int32_t i) const { return *stack_[size_t(i)]; }
 
   // Call: pushes the caller's frame and switches to the called page.
   void CallPage(TPage* called, int32_t target, const std::string& result_var, std::vector<std::string> args,
@@ -115,6 +113,7 @@ class TCallMan {
 
  private:
   bool Return();
+  std::unique_ptr<TStackFrame> CallerFrame() const;
   void PushFrame(std::unique_ptr<TStackFrame> frame);
   std::unique_ptr<TStackFrame> PopFrame();
   void ClearStack();

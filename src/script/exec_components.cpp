@@ -137,14 +137,13 @@ TMiraObject* TComComponent::CreateComponent(TCallMan& calls) {
       } else if (n == PR_PARENT) {
         TMiraControl* parent = v ? scene->FindControl(v->AsString()) : nullptr;
         o->SetParent(parent ? parent : scene->ActiveScreen());
-      } else if (v) {
-        if (n == PR_LEFT)  // an image whose size follows its picture measures itself first
-          if (auto* control = dynamic_cast<TMiraControl*>(o)) control->PrepareForPosition();
-        SetProperty(*o, n, *v);
       } else {
-        if (n == PR_LEFT)
-          if (auto* control = dynamic_cast<TMiraControl*>(o)) control->PrepareForPosition();
-        ApplyCreationDefault(*o, n);
+        if (n == PR_LEFT)  // an image whose size follows its picture measures itself first
+          if (TMiraControl* control = o->AsControl()) control->PrepareForPosition();
+        if (v)
+          SetProperty(*o, n, *v);
+        else
+          ApplyCreationDefault(*o, n);
       }
     }
     o->Invalidate();  // drawn in the next drawn frame

@@ -10,6 +10,7 @@
 
 #include "data/encodings.h"
 #include "components/image.h"
+#include "expr/text_funcs.h"
 #include "scene/mira_base.h"
 #include "scene/mira_base_list.h"
 #include "script/commands.h"
@@ -23,18 +24,6 @@ constexpr int32_t kMaxFlipKind = 31;
 
 // The screen picture a flip shows over the old screen while the transition runs.
 const std::string kCaptureName(2, kSystemNameMark);
-
-// A text split at line breaks (CR LF, LF or CR); a break at the end adds no empty line.
-void AddLines(const std::string& text, std::vector<std::string>& lines) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
-    start = end + 1;
-  }
-}
 
 }  // namespace
 
@@ -53,7 +42,8 @@ void TComFlip::Begin(TCallMan& calls) {
   const int32_t mode = m ? m->AsInt() : 0;
   std::vector<std::string> lines;
   for (const TExpr& e : names)
-    if (TCustomParam* v = Evaluate(calls, e)) AddLines(v->AsString(), lines);
+    if (TCustomParam* v = Evaluate(calls, e))
+      for (std::string& line : SplitLines(v->AsString())) lines.push_back(std::move(line));
 
   TMiraBaseList* scene = calls.Scene();
   if (!scene) return;

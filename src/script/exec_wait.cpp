@@ -8,8 +8,7 @@ namespace mira {
 void TComWait::Begin(TCallMan& calls) {
   remaining_ = IntOr(calls, duration, 0);
   first_ = 1;
-  TCustomParam* b = Evaluate(calls, block_events);
-  blocking_ = b && b->AsBool();
+  blocking_ = IsTrue(calls, block_events);
 }
 
 void TComWait::Execute(TCallMan& calls, TPage*&, int32_t& pc) {

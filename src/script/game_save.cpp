@@ -17,6 +17,7 @@
 #include "scene/mira_base_list.h"
 #include "script/call_man.h"
 #include "script/project.h"
+#include "script/save_captions.h"
 #include "tables/db_manager.h"
 
 namespace mira {
@@ -25,8 +26,6 @@ namespace {
 
 constexpr const char* kStatusEntry = "STATUSSAVEDATA";
 constexpr const char* kUnusable = "このセーブデータは使用できません\r\n終了してください";
-
-std::string GameEntry(int32_t slot) { return Format("GAMESAVEDATA%d", int(slot)); }
 
 }  // namespace
 
@@ -99,8 +98,8 @@ bool TGameSaver::SaveGame(int32_t slot, const std::string& resume_page, int32_t 
     error = e.what();  // a damaged save file is not written over: its other slots stay readable
     return false;
   }
-  save.DeleteEntry(GameEntry(slot));
-  TVrFile* entry = save.AddMemoryEntry(GameEntry(slot));
+  save.DeleteEntry(GameEntryName(slot));
+  TVrFile* entry = save.AddMemoryEntry(GameEntryName(slot));
   WriteGame(*entry->memory, resume_page, resume_index, caption);
   if (!WriteArchive(save, error)) return false;
   project_.Captions().Set(slot, caption);
@@ -127,7 +126,7 @@ void TGameSaver::LoadGame(int32_t slot) {
   TMemoryStream data;
   try {
     save.Open(SavePath());
-    TVrFile* entry = save.FindEntry(GameEntry(slot));
+    TVrFile* entry = save.FindEntry(GameEntryName(slot));
     if (!entry) return;  // an empty slot: nothing happens
     save.ReadEntry(*entry, data);
   } catch (const EMiraError&) {

@@ -13,18 +13,6 @@ namespace {
 constexpr const char* kGameEntry = "GAMESAVEDATA";
 constexpr size_t kGameEntryLength = 12;
 
-// The slot of a game entry's name, or -1 for any other name.
-int32_t SlotOf(const std::string& name) {
-  if (name.size() <= kGameEntryLength || name.compare(0, kGameEntryLength, kGameEntry) != 0) return -1;
-  int64_t n = 0;
-  for (size_t i = kGameEntryLength; i < name.size(); ++i) {
-    if (name[i] < '0' || name[i] > '9') return -1;
-    n = n * 10 + (name[i] - '0');
-    if (n > INT32_MAX) return -1;
-  }
-  return int32_t(n);
-}
-
 TSaveCaptions* g_captions = nullptr;
 
 void FnGetSaveCaption(TSysCall& c) { c.dest.SetString(g_captions && c.Has(0) ? g_captions->Get(c.Int(0)) : ""); }
@@ -55,6 +43,19 @@ void FnListSaveCaption(TSysCall& c) {
 
 }  // namespace
 
+std::string GameEntryName(int32_t slot) { return kGameEntry + std::to_string(slot); }
+
+int32_t GameEntrySlot(const std::string& name) {
+  if (name.size() <= kGameEntryLength || name.compare(0, kGameEntryLength, kGameEntry) != 0) return -1;
+  int64_t n = 0;
+  for (size_t i = kGameEntryLength; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return -1;
+    n = n * 10 + (name[i] - '0');
+    if (n > INT32_MAX) return -1;
+  }
+  return int32_t(n);
+}
+
 void TSaveCaptions::Set(int32_t slot, const std::string& caption) {
   for (auto& item : items_)
     if (item.second == slot) {
@@ -73,7 +74,7 @@ std::string TSaveCaptions::Get(int32_t slot) const {
 void TSaveCaptions::ReadFrom(TVrFileCollection& save) {
   for (int32_t i = 0; i < save.Count(); ++i) {
     TVrFile* entry = save.Item(i);
-    int32_t slot = entry ? SlotOf(entry->Name()) : -1;
+    int32_t slot = entry ? GameEntrySlot(entry->Name()) : -1;
     if (slot < 0) continue;
     try {
       TMemoryStream data;

@@ -11,6 +11,12 @@ namespace mira {
 class TSysFuncMan;
 class TVrFileCollection;
 
+// The entry of save.dat that holds the saved game of a slot: "GAMESAVEDATA<slot>".
+std::string GameEntryName(int32_t slot);
+// The slot of such an entry's name (a non-negative decimal number after the prefix), -1 for any
+// other name.
+int32_t GameEntrySlot(const std::string& name);
+
 class TSaveCaptions {
  public:
   // Replaces the caption of a slot, or adds the slot at the end.

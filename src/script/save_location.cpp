@@ -1,15 +1,11 @@
 #include "script/save_location.h"
 
+#include "platform/host_paths.h"
 #include "platform/safe_save.h"
 
 namespace mira {
 
 namespace {
-
-std::string WithSlash(std::string folder) {
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder;
-}
 
 // The last component of a folder path ("game" for "/opt/games/game/").
 std::string FolderName(std::string folder) {
@@ -25,12 +21,12 @@ std::string ResolveSaveFolder(const std::string& game_folder, const std::string&
                               const std::function<void(const std::string&)>& note) {
   if (!save_dir.empty()) {
     platform::CreateFolders(save_dir);  // a folder named on the command line is made when missing
-    return WithSlash(save_dir);
+    return platform::HostFolderWithSlash(save_dir);
   }
-  if (platform::FolderIsWritable(game_folder)) return WithSlash(game_folder);
+  if (platform::FolderIsWritable(game_folder)) return platform::HostFolderWithSlash(game_folder);
   std::string base = platform::UserDataFolder();
-  if (base.empty()) return WithSlash(game_folder);  // nowhere better: saving will report its failure
-  std::string folder = WithSlash(base) + "miraplayer/" + FolderName(game_folder) + "/";
+  if (base.empty()) return platform::HostFolderWithSlash(game_folder);  // nowhere better: saving will report its failure
+  std::string folder = platform::HostFolderWithSlash(base) + "miraplayer/" + FolderName(game_folder) + "/";
   platform::CreateFolders(folder);
   if (note) note("the game folder is not writable; saves go to " + folder);
   return folder;

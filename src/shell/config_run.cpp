@@ -1,5 +1,6 @@
 // The "/config" start: the settings dialog in its own small window until it closes, then OK's
 // writing of game.ini. No game is loaded.
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,21 @@ void PresentDialog(TConfigDialog& dialog, TDialogPainter& painter, platform::Dis
   platform::PictureView view{s.Lock(0, 0), s.Pitch(), s.Width(), s.Height()};
   display.Present(view, {{0, 0, s.Width(), s.Height()}});
   s.Unlock();
+}
+
+// The dialog's picture on `display`, with its caption, and the painter that draws it; false
+// (said on stderr) when there is no window or no font for it.
+bool OpenDialog(platform::Display& display, std::optional<TDialogPainter>& painter) {
+  if (!display.Open(TConfigDialog::kWidth, TConfigDialog::kHeight)) {
+    platform::WriteStderr("miraplayer: cannot open the settings dialog's window\n");
+    return false;
+  }
+  display.SetTitle(Cp932ToUtf8(kDialogCaption));
+  std::string why;
+  painter.emplace(TConfigDialog::kWidth, TConfigDialog::kHeight, why);
+  if (painter->Ok()) return true;
+  platform::WriteStderr("miraplayer: the settings dialog has no font: " + why + "\n");
+  return false;
 }
 
 // A headless dialog takes the scripted input a frame at a time; when the script has nothing
@@ -66,50 +82,36 @@ int RunConfigDialog(const TShellOptions& options, std::vector<TInputEvent> event
   ini.Load(folder + "game.ini");  // a missing file reads as empty
   TConfigDialog dialog(ini);
   TInputPlayer input(std::move(events));
-  std::string why;
+  std::optional<TDialogPainter> painter;
 
   if (options.headless) {
     platform::SetHeadlessAnswer(options.answer);
     platform::HeadlessDisplay display;
-    if (!display.Open(TConfigDialog::kWidth, TConfigDialog::kHeight)) return kExitError;
-    display.SetTitle(Cp932ToUtf8(kDialogCaption));
-    TDialogPainter painter(TConfigDialog::kWidth, TConfigDialog::kHeight, why);
-    if (!painter.Ok()) {
-      platform::WriteStderr("miraplayer: the settings dialog has no font: " + why + "\n");
-      return kExitError;
-    }
-    PresentDialog(dialog, painter, display);
-    RunHeadlessDialog(dialog, painter, display, options, input);
+    if (!OpenDialog(display, painter)) return kExitError;
+    PresentDialog(dialog, *painter, display);
+    RunHeadlessDialog(dialog, *painter, display, options, input);
     bool shot_failed = !options.screenshot.empty() && !SaveScreenshot(options.screenshot, display.Picture());
     bool saved = SaveIfAccepted(dialog, folder);
     return saved && !shot_failed ? 0 : kExitError;
   }
 #ifdef MIRA_HAVE_SDL
   platform::SdlDisplay display;
+  std::string why;
   if (!display.Init(why)) {
     platform::WriteStderr("miraplayer: no display to open a window on (" + why + "); run it with --headless\n");
     return kExitError;
   }
   display.SetCapture(!options.screenshot.empty());
   display.SetPresentation(options.scale, false);
-  if (!display.Open(TConfigDialog::kWidth, TConfigDialog::kHeight)) {
-    platform::WriteStderr("miraplayer: cannot open the settings dialog's window\n");
-    return kExitError;
-  }
-  display.SetTitle(Cp932ToUtf8(kDialogCaption));
-  TDialogPainter painter(TConfigDialog::kWidth, TConfigDialog::kHeight, why);
-  if (!painter.Ok()) {
-    platform::WriteStderr("miraplayer: the settings dialog has no font: " + why + "\n");
-    return kExitError;
-  }
+  if (!OpenDialog(display, painter)) return kExitError;
   platform::WindowEvents routes = dialog.Routes();
-  PresentDialog(dialog, painter, display);
+  PresentDialog(dialog, *painter, display);
   // Scripted input and --frames work here too, a frame being one turn of the loop (about 16 ms).
   for (int64_t frame = 1; dialog.Showing(); ++frame) {
     if (!display.PumpEvents(routes)) dialog.Close();
     if (options.frames >= 0 && frame > options.frames) dialog.Close();
     input.Deliver(frame, routes);
-    if (dialog.Showing() && dialog.Changed()) PresentDialog(dialog, painter, display);
+    if (dialog.Showing() && dialog.Changed()) PresentDialog(dialog, *painter, display);
     if (dialog.Showing()) display.WaitForEvent(16);
   }
   bool shot_failed = !options.screenshot.empty() && !SaveScreenshot(options.screenshot, display.Captured());

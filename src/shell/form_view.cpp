@@ -20,6 +20,7 @@
 #include "platform/frame_clock.h"
 #include "platform/host_file.h"
 #include "platform/host_files.h"
+#include "platform/host_paths.h"
 #include "platform/message_box.h"
 #include "platform/program_icon.h"
 #include "scene/mira_base_list.h"
@@ -42,22 +43,12 @@ namespace {
 
 constexpr int32_t kDefaultSceneWidth = 640, kDefaultSceneHeight = 480;
 
-std::string WithSlash(std::string path) {
-  if (path.empty() || path.back() != '/') path += '/';
-  return path;
-}
-
 // An archive appended to a program file announces itself by the file's last two bytes.
 bool EndsWithAppendedArchive(const std::string& path) {
   platform::HostFile f;
   char tail[2] = {};
   return f.OpenHost(path, platform::OpenAccess::Read, false) && f.Size() >= 2 && f.ReadAt(f.Size() - 2, tail, 2) == 2 &&
          tail[0] == 'm' && tail[1] == 'r';
-}
-
-std::string ParentFolder(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
 }  // namespace
@@ -116,7 +107,7 @@ void TFormView::AddDataSources(const TFormViewSetup& setup) {
   const std::string& first = setup.args[0];
   bool program_file = platform::FileExists(first);
   if (program_file) {
-    files_.SetFolder(ParentFolder(first));
+    files_.SetFolder(platform::HostParentFolder(first));
     try {
       files_.AddResourceArchive(first, "DUMMY", "BINTYPE");
     } catch (const EMiraError&) {
@@ -127,10 +118,10 @@ void TFormView::AddDataSources(const TFormViewSetup& setup) {
     platform::CursorImage icon;
     if (platform::ReadProgramIcon(first, icon)) display_.SetIcon(icon);
   } else {
-    files_.SetFolder(WithSlash(first));
+    files_.SetFolder(platform::HostFolderWithSlash(first));
   }
   for (size_t i = program_file ? 1 : 0; i < setup.args.size(); ++i) {
-    std::string archive = WithSlash(setup.args[i]) + "game.dat";
+    std::string archive = platform::HostFolderWithSlash(setup.args[i]) + "game.dat";
     if (platform::FileExists(archive)) files_.AddArchive(archive);
   }
 }
@@ -172,18 +163,14 @@ void TFormView::Initialise(const TFormViewSetup& setup) {
   RegisterValues();
 
   // save.dat: in the game folder, unless the command line or an unwritable folder says otherwise.
-  const std::string game_folder = files_.Folder().empty() ? WithSlash(setup.program_folder) : files_.Folder();
+  const std::string game_folder = files_.Folder().empty() ? platform::HostFolderWithSlash(setup.program_folder) : files_.Folder();
   const std::string save_folder = ResolveSaveFolder(game_folder, setup.save_dir, [](const std::string& note) {
     platform::WriteStderr("miraplayer: " + note + "\n");
   });
   saver_ = std::make_unique<TGameSaver>(
       save_folder, *project_,
       TGameSaveParts{*scene_, MessageHistory(), *calls_, *vars_, *tables_, ReadList(), RimeCollection()});
-  saver_->fail = [this](const std::string& message) {
-    platform::ShowMessageBox("警告", message, platform::MbButtons::Ok, platform::MbIcon::Warning);
-    ended_on_error_ = true;
-    Terminate();
-  };
+  saver_->fail = [this](const std::string& message) { Fail(message); };
   RegisterSaveCaptionFuncs(*sys_, project_->Captions());
   RegisterHistoryValues(*vars_, MessageHistory());
 
@@ -371,8 +358,7 @@ void TFormView::FrameStep() {
   divisor_counter_ = (divisor_counter_ + 1) % std::max(frame_divisor, 1);
   if (divisor_counter_ != 0) return;
   scene_->Draw();
-  screen_->Present(*scene_);
-  scene_->ClearDirtyRects();
+  screen_->Present(*scene_);  // which clears both screens' dirty lists
 }
 
 }  // namespace mira

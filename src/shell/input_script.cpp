@@ -131,18 +131,14 @@ TInputPlayer::TInputPlayer(std::vector<TInputEvent> events) : events_(std::move(
 }
 
 void TInputPlayer::Deliver(int64_t frame, TMiraBaseList& scene) {
-  using K = TInputEvent::Kind;
-  for (; next_ < events_.size() && events_[next_].frame <= frame; ++next_) {
-    const TInputEvent& e = events_[next_];
-    switch (e.kind) {
-      case K::Move: scene.MouseMove(e.x, e.y); break;
-      case K::Down: scene.MouseDown(!e.right); break;
-      case K::Up: scene.MouseUp(!e.right); break;
-      case K::Wheel: scene.Wheel(e.right); break;
-      case K::Key: scene.KeyDown(e.vk); break;
-      case K::KeyUp: scene.KeyUp(e.vk); break;
-    }
-  }
+  platform::WindowEvents to;
+  to.mouse_move = [&scene](int32_t x, int32_t y) { scene.MouseMove(x, y); };
+  to.mouse_down = [&scene](bool left) { scene.MouseDown(left); };
+  to.mouse_up = [&scene](bool left) { scene.MouseUp(left); };
+  to.wheel = [&scene](bool down) { scene.Wheel(down); };
+  to.key_down = [&scene](int32_t vk) { scene.KeyDown(vk); };
+  to.key_up = [&scene](int32_t vk) { scene.KeyUp(vk); };
+  Deliver(frame, to);
 }
 
 void TInputPlayer::Deliver(int64_t frame, const platform::WindowEvents& to) {

@@ -44,12 +44,7 @@ int UsageError(const std::string& message) {
   return kExitUsage;
 }
 
-bool IsConfigArgument(const std::string& a) {
-  std::string lower = a;
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return lower == "/config";
-}
+bool IsConfigArgument(const std::string& a) { return SameText(a, "/config"); }
 
 // Trace lines, written as UTF-8 lines as they come, so that a run that crashes keeps them.
 class TTraceFile {
@@ -287,7 +282,7 @@ int RunPlayer(int argc, char** argv) {
   for (const std::string& a : options.args) args.push_back(config ? a : platform::AbsoluteHostPath(a));
   std::string folder = args.empty() ? platform::ProgramFolder() : args[0];
   bool program_file = !args.empty() && !config && platform::FileExists(folder);
-  if (program_file) folder = folder.substr(0, folder.rfind('/') + 1);  // its folder is the game's
+  if (program_file) folder = platform::HostParentFolder(folder);  // its folder is the game's
 
   // The input script is checked before anything runs.
   std::vector<TInputEvent> events;

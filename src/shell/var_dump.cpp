@@ -1,10 +1,10 @@
 #include "shell/var_dump.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "common/cp932.h"
+#include "common/json_string.h"
 #include "expr/param.h"
 #include "expr/param_collection.h"
 #include "expr/param_var.h"
@@ -13,23 +13,7 @@ namespace mira {
 
 namespace {
 
-void JsonString(std::string& out, const std::string& cp932) {
-  std::string utf8 = Cp932ToUtf8(cp932);
-  out += '"';
-  for (unsigned char c : utf8) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += char(c);
-    } else if (c < 0x20) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", c);
-      out += esc;
-    } else {
-      out += char(c);
-    }
-  }
-  out += '"';
-}
+void AppendJsonText(std::string& out, const std::string& cp932) { out += JsonString(Cp932ToUtf8(cp932)); }
 
 const char* KindName(uint8_t kind) {
   switch (kind) {
@@ -49,7 +33,7 @@ void Values(std::string& out, TCustomParam& v, uint8_t kind) {
     switch (kind) {
       case PT_INT: out += std::to_string(v.GetIntAt(i)); break;
       case PT_BOOL: out += v.GetBoolAt(i) ? "true" : "false"; break;
-      default: JsonString(out, v.GetStrAt(i)); break;
+      default: AppendJsonText(out, v.GetStrAt(i)); break;
     }
   }
   out += ']';
@@ -58,10 +42,10 @@ void Values(std::string& out, TCustomParam& v, uint8_t kind) {
 void Line(std::string& out, const TParamCollectionItem& item) {
   TCustomParam* v = item.Value();
   out += "{\"name\": ";
-  JsonString(out, item.Name());
+  AppendJsonText(out, item.Name());
   if (TParamVar* ref = v->AsRef()) {
     out += ", \"kind\": \"ref\", \"dims\": [], \"values\": [";
-    JsonString(out, ref->VarName());
+    AppendJsonText(out, ref->VarName());
     out += "]}\n";
     return;
   }

@@ -226,6 +226,35 @@ TEST_F(MapImageTest, KeysWalkTheRegionsAndRightClickCancels) {
   EXPECT_EQ(scene.FindObject("map"), nullptr);
 }
 
+TEST_F(MapImageTest, EnteringARegionRepaintsItWithinTheClip) {
+  // The "left" region covers (1, 1)-(8, 8) of the picture, which lies at (10, 5).
+  const struct {
+    int32_t clip_left, clip_top, clip_width, clip_height;
+    std::vector<TRect> dirty;
+  } cases[] = {
+      {0, 0, 0, 0, {Rect(11, 6, 19, 14)}},   // no clip
+      {3, 2, 4, 3, {Rect(13, 7, 17, 10)}},   // the clip inside the region
+      {-5, 4, 9, 20, {Rect(11, 9, 14, 14)}},  // the clip over the region's corner
+      {12, 0, 2, 10, {}},                     // the clip beside the region
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "clip " << c.clip_left << "," << c.clip_top);
+    TMiraMapImage* m = MakeMap();
+    m->SetIntProp(PR_CLIPLEFT, c.clip_left);
+    m->SetIntProp(PR_CLIPTOP, c.clip_top);
+    m->SetIntProp(PR_CLIPWIDTH, c.clip_width);
+    m->SetIntProp(PR_CLIPHEIGHT, c.clip_height);
+    Move(0, 0);
+    scene.MouseMove(10 + 3, 5 + 3);
+    scene.ClearDirtyRects();
+    scene.InputStep(16);
+    EXPECT_EQ(m->Current(), 0);
+    EXPECT_EQ(Screen().DirtyRects.Rects(), c.dirty);
+    scene.Free(m);
+    Frame();
+  }
+}
+
 TEST_F(MapImageTest, MissingFilesLeaveNoFramesAndNoRegions) {
   TMiraMapImage* m = Make<TMiraMapImage>("map");
   m->SetStrProp(PR_SOURCE, "none.rim");

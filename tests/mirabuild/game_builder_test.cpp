@@ -100,6 +100,7 @@ TEST(ProjectText, DumpBuildsBackToTheSameBytes) {
 TEST(ProjectText, ErrorsNameTheFileAndLine) {
   const std::pair<const char*, const char*> cases[] = {
       {"start \"a.msb\"\nscreen 640\n", "mira.mpt:2: screen takes two numbers"},
+      {"\xEF\xBB\xBFstart \"a.msb\"\r\nscreen 640\r\n", "mira.mpt:2: screen takes two numbers"},
       {"start \"a.msb\"\nvar int x = \"a\"\n", "mira.mpt:2: an int variable takes a whole number"},
       {"start \"a.msb\"\nvar huge x\n", "mira.mpt:2: a variable kind is"},
       {"start \"a.msb\"\nversion 110\n", "mira.mpt:2: version must be"},

@@ -296,6 +296,7 @@ TEST(PageBuilder, ErrorsNameTheFileAndLine) {
       {"If a\n    Calc b = 1\n  Else\n", "p.mst:3: Else must line up with its If"},
       {"If a\n    Calc b = 1\nElse\nElse\n", "p.mst:4: Else after Else"},
       {"\n\nBreak\n", "p.mst:3: Break outside a While block needs target="},
+      {"\xEF\xBB\xBF# c\r\n\r\nFoo 1\r\n", "p.mst:3: unknown command \"Foo\""},
       {"EndWhile\n", "p.mst:1: EndWhile without an open block"},
       {"WhileLoop\n", "p.mst:1: WhileLoop is written as part of a While block"},
       {"Calc a = 1\n%version 108\n", "p.mst:2: page settings (%...) come before the first command"},

@@ -128,7 +128,7 @@ TEST(Pictures, MistakesNameTheLine) {
   for (const Case& c : {Case{"layer \"a.png\"\n", ":1: "}, Case{"frame\nlayer \"missing.png\"\n", ":2: "},
                         Case{"compression gif\n", ":1: "}, Case{"frame\nlayer \"a.png\"\nlayer \"small.png\"\n", ":3: "},
                         Case{"blocks 0, 4\n", ":1: "}, Case{"# nothing\n", ":2: "},
-                        Case{"frame speed=3\n", ":1: "}}) {
+                        Case{"frame speed=3\n", ":1: "}, Case{"frame\r\n\r\ncompression gif\r\n", ":3: "}}) {
     try {
       p.Build(c.text);
       ADD_FAILURE() << c.text;

@@ -25,8 +25,6 @@ class TShapeCollector : public TRecordVisitor {
   int32_t v_;
 };
 
-std::string Lower(std::string_view s) { return LowerCase(s); }
-
 // Fields whose expression is naturally a statement ("x = 1"): Calc's, a loop's init and step.
 bool IsStatementField(const char* name) {
   return SameText(name, "expr") || SameText(name, "init") || SameText(name, "step");
@@ -38,11 +36,11 @@ class TFieldSetter : public TRecordVisitor {
   TFieldSetter(const char* name, int32_t version) : name_(name), version_(version) {}
   int32_t PageVersion() const override { return version_; }
   void Int(const char* n, int32_t& v) override {
-    if (SameText(n, name_) && int_value) v = *int_value, done = true;
+    if (SameText(n, name_) && int_value) v = *int_value;
   }
   void Byte(const char*, uint8_t&) override {}
   void Str(const char* n, std::string& v) override {
-    if (SameText(n, name_) && str_value) v = *str_value, done = true;
+    if (SameText(n, name_) && str_value) v = *str_value;
   }
   void Bytes(const char* n, std::string& v) override { Str(n, v); }
   void Expr(const char*, TExpr&) override {}
@@ -51,7 +49,6 @@ class TFieldSetter : public TRecordVisitor {
 
   const int32_t* int_value = nullptr;
   const std::string* str_value = nullptr;
-  bool done = false;
 
  private:
   const char* name_;
@@ -119,6 +116,11 @@ bool IsArgName(const TCommandShape& shape, std::string_view name, bool is_while_
   return shape.has_properties && PropertyNumber(name) >= 0;
 }
 
+bool StartsWithNameEquals(std::span<const TToken> tokens) {
+  return tokens.size() >= 2 && tokens[0].kind == TToken::Name && tokens[1].kind == TToken::Punct &&
+         tokens[1].text == "=";
+}
+
 std::vector<std::span<const TToken>> SplitTopLevel(std::span<const TToken> tokens) {
   std::vector<std::span<const TToken>> out;
   if (tokens.empty()) return out;
@@ -146,9 +148,8 @@ std::vector<TArg> ParseArgs(std::span<const TToken> tokens, const TCommandShape&
   std::vector<TArg> out;
   for (std::span<const TToken> a : SplitTopLevel(tokens)) {
     TArg arg;
-    if (a.size() >= 2 && a[0].kind == TToken::Name && a[1].kind == TToken::Punct && a[1].text == "=" &&
-        IsArgName(shape, a[0].text, is_while_block)) {
-      arg.name = Lower(a[0].text);
+    if (StartsWithNameEquals(a) && IsArgName(shape, a[0].text, is_while_block)) {
+      arg.name = LowerCase(a[0].text);
       arg.value = a.subspan(2);
       if (arg.value.empty()) throw EBuildError("no value for \"" + a[0].text + "\"");
     } else {
@@ -178,7 +179,7 @@ TArgAssigner::TArgAssigner(std::vector<TArg> args, int32_t version)
     : args_(std::move(args)), used_(args_.size(), false), version_(version) {}
 
 bool TArgAssigner::Take(const char* name, std::span<const TToken>& value) {
-  std::string key = Lower(name);
+  std::string key = LowerCase(name);
   int found = -1;
   for (size_t i = 0; i < args_.size(); ++i)
     if (!used_[i] && args_[i].name == key) {
@@ -198,15 +199,14 @@ bool TArgAssigner::Take(const char* name, std::span<const TToken>& value) {
   value = args_[size_t(found)].value;
   // "name = ..." given by position is a statement only where the field takes one; anywhere
   // else it is a misspelt field name.
-  if (args_[size_t(found)].name.empty() && value.size() >= 2 && value[0].kind == TToken::Name &&
-      value[1].kind == TToken::Punct && value[1].text == "=" && !IsStatementField(name))
+  if (args_[size_t(found)].name.empty() && StartsWithNameEquals(value) && !IsStatementField(name))
     throw EBuildError("unknown field \"" + value[0].text + "\"");
   given_.insert(key);
   return true;
 }
 
 bool TArgAssigner::TakeExtra(const char* name, std::span<const TToken>& value) {
-  std::string key = Lower(name);
+  std::string key = LowerCase(name);
   for (size_t i = 0; i < args_.size(); ++i)
     if (!used_[i] && args_[i].name == key) {
       used_[i] = true;
@@ -277,8 +277,7 @@ void TArgAssigner::Finish() const {
   for (size_t i = 0; i < args_.size(); ++i) {
     if (used_[i]) continue;
     const auto& v = args_[i].value;
-    if (args_[i].name.empty() && v.size() >= 2 && v[0].kind == TToken::Name && v[1].kind == TToken::Punct &&
-        v[1].text == "=")
+    if (args_[i].name.empty() && StartsWithNameEquals(v))
       throw EBuildError("unknown field \"" + v[0].text + "\"");
     if (args_[i].name.empty()) throw EBuildError("too many values");
     throw EBuildError("unknown field \"" + args_[i].name + "\"");
@@ -298,9 +297,7 @@ void SetAlwaysTrueCondition(TCommand& c, int32_t version) {
     void Bytes(const char*, std::string&) override {}
     void Expr(const char* name, TExpr& e) override {
       if (std::string_view(name) != "condition") return;
-      TTokens t = Tokenize("true");
-      while (!t.empty() && t.back().kind == TToken::End) t.pop_back();
-      e = CompileExpression(t);
+      e = CompileExpression(Tokenize("true"));
     }
     void ExprList(const char*, TExprList&) override {}
     void Properties(const TPropertyMask&, TPropertyExprs&) override {}

@@ -22,6 +22,9 @@ struct TArg {
 // Splits tokens at the commas outside (), [] and {}.
 std::vector<std::span<const TToken>> SplitTopLevel(std::span<const TToken> tokens);
 
+// True when the tokens begin "name =": an argument given by name (or a statement).
+bool StartsWithNameEquals(std::span<const TToken> tokens);
+
 // The names and kinds of a command's fields, in record order.
 struct TFieldInfo {
   enum Kind { Int, Byte, Str, Bytes, Expr, ExprList } kind;

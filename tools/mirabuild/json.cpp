@@ -6,11 +6,8 @@
 #include "common/cp932.h"
 #include "expr/param.h"
 #include "expr_decompiler.h"
-#include "miravf_commands.h"
 
 namespace mira::build {
-
-std::string JsonString(std::string_view utf8) { return vf::JsonString(utf8); }
 
 std::string JsonText(std::string_view cp932) { return JsonString(Cp932ToUtf8(cp932)); }
 

@@ -3,12 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/json_string.h"
 #include "expr/mira_parser.h"
 
 namespace mira::build {
 
-// A JSON string of UTF-8 text.
-std::string JsonString(std::string_view utf8);
 // A JSON string of CP932 game text.
 std::string JsonText(std::string_view cp932);
 // {"ops": [{"code": 1, "dest": "____arg", "func": 0, "operands": [{"kind": 1, "value": 5}]}],

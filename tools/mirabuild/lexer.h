@@ -18,6 +18,10 @@ using TTokens = std::vector<TToken>;
 // Raises EBuildError on an unterminated string or a character the form does not use.
 TTokens Tokenize(std::string_view line);
 
+// The lines of a source file without their line ends ("\n" or "\r\n") and without a leading
+// UTF-8 byte order mark; element i is line i + 1.
+std::vector<std::string_view> SourceLines(std::string_view text);
+
 // String literals: UTF-8 characters and the escapes \\ \" \n \r \t \xHH (a raw byte).
 // QuoteCp932 writes bytes so that reading the literal back gives exactly the same bytes.
 std::string QuoteCp932(std::string_view bytes);

@@ -117,8 +117,6 @@ int CommandCode(std::string_view name) {
   return -1;
 }
 
-std::string CommandNameOf(uint8_t code) { return CreateCommand(code, nullptr)->CommandName(); }
-
 const char* KindWord(int kind) { return kind >= 1 && kind <= 4 ? kKinds[kind - 1] : nullptr; }
 int KindFromWord(std::string_view word) {
   for (int i = 0; i < 4; ++i)

@@ -29,8 +29,6 @@ bool IsSystemValueName(std::string_view name);
 // The command type code for a command name ("If", "ImgNew", "FormatHist") or class name
 // ("TComIf"); -1 when unknown.
 int CommandCode(std::string_view name);
-// The command name of a type code ("If"); the class's own name.
-std::string CommandNameOf(uint8_t code);
 
 // Names of the variable kinds and VarNew scopes as the text form writes them.
 const char* KindWord(int kind);    // "int", "real", "bool", "str"; nullptr for others

@@ -75,15 +75,9 @@ class TPageCompiler {
 
   std::vector<Stmt> Split(std::string_view text) {
     std::vector<Stmt> out;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     int number = 0;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-      size_t nl = text.find('\n', pos);
-      std::string_view raw = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-      pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+    for (std::string_view raw : SourceLines(text)) {
       ++number;
-      if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
       int indent = 0;
       size_t i = 0;
       for (; i < raw.size() && (raw[i] == ' ' || raw[i] == '\t'); ++i) indent = raw[i] == '\t' ? (indent / 4 + 1) * 4 : indent + 1;

@@ -279,8 +279,7 @@ class TDumper {
   static bool LooksNamed(const std::string& text, const TCommandShape& shape, bool is_while) {
     try {
       TTokens t = Tokenize(text);
-      return t.size() >= 2 && t[0].kind == TToken::Name && t[1].kind == TToken::Punct && t[1].text == "=" &&
-             IsArgName(shape, t[0].text, is_while);
+      return StartsWithNameEquals(t) && IsArgName(shape, t[0].text, is_while);
     } catch (const EBuildError&) {
       return true;
     }

@@ -46,15 +46,10 @@ TDIBSurface LoadPicture(const fs::path& path) {
 
 int32_t RgbToColor(int32_t rgb) { return (rgb >> 16 & 255) | (rgb & 0xFF00) | (rgb & 255) << 16; }
 
-struct Arg {
-  std::string name;  // empty for a bare value
-  std::span<const TToken> value;
-};
-
-std::vector<Arg> Args(std::span<const TToken> tokens) {
-  std::vector<Arg> out;
+std::vector<TArg> Args(std::span<const TToken> tokens) {
+  std::vector<TArg> out;
   for (std::span<const TToken> a : SplitTopLevel(tokens)) {
-    if (a.size() >= 2 && a[0].kind == TToken::Name && a[1].kind == TToken::Punct && a[1].text == "=")
+    if (StartsWithNameEquals(a))
       out.push_back({LowerCase(a[0].text), a.subspan(2)});
     else
       out.push_back({"", a});
@@ -62,11 +57,11 @@ std::vector<Arg> Args(std::span<const TToken> tokens) {
   return out;
 }
 
-bool IsWord(const Arg& a, const char* word) {
+bool IsWord(const TArg& a, const char* word) {
   return a.name.empty() && a.value.size() == 1 && a.value[0].kind == TToken::Name && SameText(a.value[0].text, word);
 }
 
-TRect RectOf(const std::vector<Arg>& args) {
+TRect RectOf(const std::vector<TArg>& args) {
   if (args.size() != 4) throw EBuildError("a rectangle takes four numbers: left, top, right, bottom");
   return Rect(ParseInt(args[0].value, "left"), ParseInt(args[1].value, "top"), ParseInt(args[2].value, "right"),
               ParseInt(args[3].value, "bottom"));
@@ -80,19 +75,14 @@ std::string BuildPicture(std::string_view text, const std::string& file, uint32_
   std::vector<TRimeFrameSource> frames;
   const fs::path folder = fs::path(file).parent_path();
   int line_no = 0;
-  size_t start = 0;
   try {
-    while (start <= text.size()) {
-      size_t end = text.find('\n', start);
-      std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-      start = end == std::string_view::npos ? text.size() + 1 : end + 1;
+    for (std::string_view line : SourceLines(text)) {
       ++line_no;
       TTokens tokens = Tokenize(line);
-      while (!tokens.empty() && tokens.back().kind == TToken::End) tokens.pop_back();
       if (tokens.empty()) continue;
       if (tokens[0].kind != TToken::Name) throw EBuildError("a line starts with a setting, frame or layer");
       const std::string word = LowerCase(tokens[0].text);
-      std::vector<Arg> args = Args(std::span<const TToken>(tokens).subspan(1));
+      std::vector<TArg> args = Args(std::span<const TToken>(tokens).subspan(1));
       if (word == "compression") {
         if (args.size() == 1 && IsWord(args[0], "zlib")) options.compression = 0;
         else if (args.size() == 1 && IsWord(args[0], "raw")) options.compression = 1;
@@ -112,7 +102,7 @@ std::string BuildPicture(std::string_view text, const std::string& file, uint32_
         options.first_layer_opaque = true;
       } else if (word == "frame") {
         TRimeFrameSource f;
-        for (const Arg& a : args) {
+        for (const TArg& a : args) {
           if (a.name == "delay") f.delay = ParseInt(a.value, "delay");
           else if (a.name == "transparent") f.transparent = ParseInt(a.value, "transparent");
           else throw EBuildError("frame takes delay= and transparent=");
@@ -124,7 +114,7 @@ std::string BuildPicture(std::string_view text, const std::string& file, uint32_
         TRimeLayerSource l;
         l.picture = LoadPicture(folder / Cp932ToUtf8(ParseString(args[0].value, "picture")));
         for (size_t i = 1; i < args.size(); ++i) {
-          const Arg& a = args[i];
+          const TArg& a = args[i];
           if (a.name == "opacity") l.opacity = ParseInt(a.value, "opacity");
           else if (a.name == "transparent") l.transparent = ParseInt(a.value, "transparent");
           else if (IsWord(a, "hidden")) l.visible = false;

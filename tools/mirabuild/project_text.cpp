@@ -81,14 +81,9 @@ TProjectSource BuildProject(std::string_view text, const std::string& file) {
   p.title = "情報";
   p.disc_prompt = "ディスク%dを入れてから[OK]をクリックしてください";
   p.quit_text = "終了します";
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::set<std::string> seen;
   int number = 0;
-  size_t pos = 0;
-  while (pos <= text.size()) {
-    size_t nl = text.find('\n', pos);
-    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-    pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+  for (std::string_view line : SourceLines(text)) {
     ++number;
     try {
       TTokens t = Tokenize(line);

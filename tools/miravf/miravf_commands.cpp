@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "common/cp932.h"
+#include "common/json_string.h"
 #include "common/error.h"
 #include "data/vf_archive.h"
 #include "graphics/rime_image.h"
@@ -40,23 +41,6 @@ fs::path HostRelative(const std::string& name) {
 }
 
 }  // namespace
-
-std::string JsonString(std::string_view utf8) {
-  std::string out = "\"";
-  for (unsigned char ch : utf8) {
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
-      out += char(ch);
-    } else if (ch < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", ch);
-      out += buf;
-    } else {
-      out += char(ch);
-    }
-  }
-  return out + "\"";
-}
 
 std::string DosDateText(int32_t dos) {
   uint32_t d = uint32_t(dos) >> 16, t = uint32_t(dos) & 0xFFFF;

@@ -26,8 +26,6 @@ void ExtractArchive(const std::string& archive, const std::string& dir, const st
 void PackFolder(const std::string& dir, const std::string& archive, int32_t version);
 // Names of the entries whose checksum does not match.
 std::vector<std::string> VerifyArchive(const std::string& archive);
-// A JSON string literal of UTF-8 text (quotes, backslashes and control characters escaped).
-std::string JsonString(std::string_view utf8);
 // True when an entry name may be written below a folder: not absolute, no drive, no "..".
 bool IsSafeEntryName(const std::string& name);
 // "YYYY-MM-DD HH:MM:SS" of a packed DOS date-time.
