@@ -24,12 +24,17 @@ std::string ResolveSaveFolder(const std::string& game_folder, const std::string&
     return platform::HostFolderWithSlash(save_dir);
   }
   if (platform::FolderIsWritable(game_folder)) return platform::HostFolderWithSlash(game_folder);
-  std::string base = platform::UserDataFolder();
-  if (base.empty()) return platform::HostFolderWithSlash(game_folder);  // nowhere better: saving will report its failure
-  std::string folder = platform::HostFolderWithSlash(base) + "miraplayer/" + FolderName(game_folder) + "/";
+  const std::string folder = PlayerDataFolder(game_folder);
+  if (folder.empty()) return platform::HostFolderWithSlash(game_folder);  // nowhere better: saving will report its failure
   platform::CreateFolders(folder);
   if (note) note("the game folder is not writable; saves go to " + folder);
   return folder;
+}
+
+std::string PlayerDataFolder(const std::string& game_folder) {
+  const std::string base = platform::UserDataFolder();
+  if (base.empty()) return {};
+  return platform::HostFolderWithSlash(base) + "miraplayer/" + FolderName(game_folder) + "/";
 }
 
 }  // namespace mira

@@ -12,4 +12,8 @@ namespace mira {
 std::string ResolveSaveFolder(const std::string& game_folder, const std::string& save_dir,
                               const std::function<void(const std::string&)>& note);
 
+// The player's own folder for a game below the user's data folder,
+// <user data>/miraplayer/<game folder name>/ (not created here); "" when the user has none.
+std::string PlayerDataFolder(const std::string& game_folder);
+
 }  // namespace mira

@@ -10,12 +10,14 @@
 #include "components/read_marks.h"
 #include "components/register.h"
 #include "components/rime_collection.h"
+#include "components/wallpaper_func.h"
 #include "data/file_manager.h"
 #include "expr/param_collection.h"
 #include "expr/param_system.h"
 #include "expr/sys_func_man.h"
 #include "platform/console.h"
 #include "platform/cursor_file.h"
+#include "platform/desktop_wallpaper.h"
 #include "platform/display.h"
 #include "platform/frame_clock.h"
 #include "platform/host_file.h"
@@ -68,6 +70,7 @@ TFormView::~TFormView() {
   if (sys_) {
     UnregisterSceneFuncs(*sys_);
     UnregisterDisplayModeFunc(*sys_);
+    UnregisterWallpaperFunc(*sys_);
   }
   SetComponentSysFuncs(nullptr);
   sys_.reset();
@@ -172,6 +175,13 @@ void TFormView::Initialise(const TFormViewSetup& setup) {
       TGameSaveParts{*scene_, MessageHistory(), *calls_, *vars_, *tables_, ReadList(), RimeCollection()});
   saver_->fail = [this](const std::string& message) { Fail(message); };
   RegisterSaveCaptionFuncs(*sys_, project_->Captions());
+  TWallpaperSetup wallpaper;
+  wallpaper.folder = PlayerDataFolder(game_folder);
+  if (setup.desktop)
+    wallpaper.show = [](const std::string& path, int32_t style) {
+      return platform::SetDesktopWallpaper(path, style, platform::RunDesktopCommand);
+    };
+  RegisterWallpaperFunc(*sys_, *scene_, std::move(wallpaper));
   RegisterHistoryValues(*vars_, MessageHistory());
 
   TProjectStartup startup;

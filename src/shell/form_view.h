@@ -38,6 +38,9 @@ struct TFormViewSetup {
   std::function<void(const std::string&)> trace;  // trace lines (CP932); empty: none
   // A headless run ends on an exception escaping a frame; a window shows it and goes on.
   bool stop_on_frame_error = false;
+  // The run has a desktop of its own that scripts may change (SetWallPaper); a headless run
+  // never touches the user's desktop.
+  bool desktop = false;
 };
 
 class TFormView {

@@ -225,6 +225,7 @@ int RunWindowed(const TShellOptions& options, const std::vector<std::string>& ar
   display.SetPresentation(options.scale, options.scale_fit);
   TFormViewSetup setup = CommonSetup(options, args, trace);
   setup.random_seed = platform::MillisecondsSinceMidnightUtc();
+  setup.desktop = true;
   platform::SystemFrameClock clock;
   TRunResults results;
   {
