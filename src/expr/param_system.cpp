@@ -168,7 +168,7 @@ class TTickValue : public TSysValue {
  public:
   uint8_t Kind() override { return PT_INT; }
   const TCustomParam& Read() override {
-    value_.SetInt(int32_t(platform::SystemTickCount()));
+    value_.SetInt(int32_t(HostTickCount()));
     return value_;
   }
 
@@ -183,9 +183,9 @@ class TClockCache {
  public:
   explicit TClockCache(TParamCollection& store) : store_(store) {}
   const platform::LocalDateTime& Now() {
-    uint32_t tick = platform::SystemTickCount();
+    uint32_t tick = HostTickCount();
     if (!valid_ || frame_ != store_.Frame() || tick - tick_ >= 1000) {
-      now_ = platform::NowLocal();
+      now_ = HostNow();
       frame_ = store_.Frame();
       tick_ = tick;
       valid_ = true;
@@ -289,5 +289,18 @@ void RegisterCoreSysValues(TParamCollection& store) {
   store.SetSysValue(34, std::make_unique<TConstReal>(1.0L / 86400));
   store.SetSysValue(44, std::make_unique<TTempValue>(store));
 }
+
+namespace {
+THostClocks& HostClocks() {
+  static THostClocks clocks;
+  return clocks;
+}
+}  // namespace
+
+void SetHostClocks(THostClocks clocks) { HostClocks() = std::move(clocks); }
+
+uint32_t HostTickCount() { return HostClocks().tick ? HostClocks().tick() : platform::SystemTickCount(); }
+
+platform::LocalDateTime HostNow() { return HostClocks().now ? HostClocks().now() : platform::NowLocal(); }
 
 }  // namespace mira

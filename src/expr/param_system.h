@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "expr/param.h"
+#include "platform/wall_clock.h"
 
 namespace mira {
 
@@ -126,5 +127,16 @@ class TParamSystem final : public TCustomParam {
 // and time values, @Fonts, @FixedFonts, @Cursor, @SelStr, @SelIndex, @Pi, @1Hour, @1Min, @1Sec
 // and @Temp.
 void RegisterCoreSysValues(TParamCollection& store);
+
+// The host clocks that scripts read (the millisecond counter and the calendar): the host's own
+// unless a recorded session is being made or replayed, which sees or gives every reading.
+struct THostClocks {
+  std::function<uint32_t()> tick;
+  std::function<platform::LocalDateTime()> now;
+};
+// Empty members stand for the host's own clocks.
+void SetHostClocks(THostClocks clocks);
+uint32_t HostTickCount();
+platform::LocalDateTime HostNow();
 
 }  // namespace mira

@@ -20,6 +20,9 @@ struct WindowEvents {
   std::function<bool(int32_t vk)> shortcut;
   // A right click with Ctrl held asks for the player's popup menu; the game does not see it.
   std::function<void()> menu;
+  // A replayed session: the popup menu was open and the item of this Alt key (-1: none) was
+  // chosen.
+  std::function<void(int32_t vk)> menu_chosen;
 };
 
 }  // namespace mira::platform

@@ -29,13 +29,7 @@ bool Number(std::string_view w, T low, T high, T& out, int base = 10) {
 }
 
 bool KeyCode(std::string_view w, int32_t& vk) {
-  static const struct {
-    const char* name;
-    int32_t vk;
-  } kNames[] = {{"back", 8},    {"tab", 9},   {"return", 13}, {"enter", 13}, {"shift", 16},
-                {"control", 17}, {"escape", 27}, {"space", 32}, {"left", 37},  {"up", 38},
-                {"right", 39},  {"down", 40}};
-  for (const auto& n : kNames)
+  for (const TKeyName& n : KeyNames())
     if (w == n.name) return vk = n.vk, true;
   if (w.size() == 1 && ((w[0] >= '0' && w[0] <= '9') || (w[0] >= 'A' && w[0] <= 'Z') || (w[0] >= 'a' && w[0] <= 'z'))) {
     vk = w[0] >= 'a' ? w[0] - 'a' + 'A' : w[0];
@@ -48,7 +42,7 @@ bool KeyCode(std::string_view w, int32_t& vk) {
 // Positions beyond any screen are surely mistakes in the script.
 constexpr int32_t kMaxCoord = 1 << 20;
 
-bool ParseLine(const std::vector<std::string_view>& w, std::vector<TInputEvent>& out) {
+bool ParseEvent(const std::vector<std::string_view>& w, std::vector<TInputEvent>& out) {
   using K = TInputEvent::Kind;
   TInputEvent e;
   if (w.size() < 2 || !Number<int64_t>(w[0], 0, INT64_MAX, e.frame)) return false;
@@ -75,6 +69,22 @@ bool ParseLine(const std::vector<std::string_view>& w, std::vector<TInputEvent>&
     out.push_back(e);
     return true;
   }
+  if (verb == "press" || verb == "release") {
+    if (!button(2, e.right)) return false;
+    e.kind = verb == "press" ? K::Down : K::Up;
+    out.push_back(e);
+    return true;
+  }
+  if (verb == "menu") {
+    if (argc != 1) return false;
+    e.kind = K::Menu;
+    if (w[2] == "none")
+      e.vk = -1;
+    else if (!KeyCode(w[2], e.vk))
+      return false;
+    out.push_back(e);
+    return true;
+  }
   if (verb == "down") {
     if (argc < 2 || !point(e) || !button(4, e.right)) return false;
     e.kind = K::Move;
@@ -96,10 +106,72 @@ bool ParseLine(const std::vector<std::string_view>& w, std::vector<TInputEvent>&
     out.push_back(e);
     return true;
   }
-  if (verb == "key" || verb == "keyup") {
+  if (verb == "key" || verb == "keyup" || verb == "shortcut") {
     if (argc != 1 || !KeyCode(w[2], e.vk)) return false;
-    e.kind = verb == "key" ? K::Key : K::KeyUp;
+    e.kind = verb == "key" ? K::Key : verb == "keyup" ? K::KeyUp : K::Shortcut;
     out.push_back(e);
+    return true;
+  }
+  if (verb == "focus") {
+    if (argc != 1 || (w[2] != "on" && w[2] != "off")) return false;
+    e.kind = K::Focus;
+    e.right = w[2] == "on";
+    out.push_back(e);
+    return true;
+  }
+  return false;
+}
+
+// Hexadecimal 64-bit hashes of checkpoints.
+bool Hash(std::string_view w, uint64_t& out) { return Number<uint64_t>(w, 0, UINT64_MAX, out, 16); }
+
+// The lines only a recorded session has; false when the line is none of them.
+bool ParseSessionLine(std::string_view line, const std::vector<std::string_view>& w, TSessionScript& s) {
+  if (w[0] == "seed") return w.size() == 2 && Number<uint32_t>(w[1], 0, UINT32_MAX, s.seed) && (s.has_seed = true);
+  if (w[0] == "arg") {
+    if (w.size() < 2) return false;
+    const size_t at = size_t(w[1].data() - line.data());
+    std::string_view rest = line.substr(at);
+    while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
+    s.args.emplace_back(rest);
+    return true;
+  }
+  int64_t frame = 0;
+  if (w.size() < 2 || !Number<int64_t>(w[0], 0, INT64_MAX, frame)) return false;
+  const std::string_view verb = w[1];
+  if (verb == "time") {
+    TSessionScript::Times t{frame, {}};
+    for (size_t i = 2; i < w.size(); ++i) {
+      uint32_t v = 0;
+      if (!Number<uint32_t>(w[i], 0, UINT32_MAX, v)) return false;
+      t.values.push_back(v);
+    }
+    s.times.push_back(std::move(t));
+    return true;
+  }
+  if (verb == "tick") {
+    uint32_t v = 0;
+    if (w.size() != 3 || !Number<uint32_t>(w[2], 0, UINT32_MAX, v)) return false;
+    s.ticks.push_back(v);
+    return true;
+  }
+  if (verb == "date") {
+    if (w.size() != 9) return false;
+    std::vector<int32_t> fields(7);
+    for (size_t i = 0; i < 7; ++i)
+      if (!Number<int32_t>(w[2 + i], 0, 9999, fields[i])) return false;
+    s.dates.push_back(std::move(fields));
+    return true;
+  }
+  if (verb == "check") {
+    TSessionScript::Check c{frame, 0, 0};
+    if (w.size() != 4 || !Hash(w[2], c.vars) || !Hash(w[3], c.picture)) return false;
+    s.checks.push_back(c);
+    return true;
+  }
+  if (verb == "end") {
+    if (w.size() != 2) return false;
+    s.end_frame = frame;
     return true;
   }
   return false;
@@ -107,8 +179,31 @@ bool ParseLine(const std::vector<std::string_view>& w, std::vector<TInputEvent>&
 
 }  // namespace
 
-bool ParseInputScript(std::string_view text, std::vector<TInputEvent>& out, std::string& error) {
-  out.clear();
+const std::vector<TKeyName>& KeyNames() {
+  static const std::vector<TKeyName> names = [] {
+    std::vector<TKeyName> n = {{"back", 8},      {"backspace", 8}, {"tab", 9},      {"return", 13},  {"enter", 13},
+                               {"shift", 16},    {"control", 17},  {"ctrl", 17},    {"alt", 18},     {"pause", 19},
+                               {"escape", 27},   {"esc", 27},      {"space", 32},   {"pageup", 33},  {"pagedown", 34},
+                               {"end", 35},      {"home", 36},     {"left", 37},    {"up", 38},      {"right", 39},
+                               {"down", 40},     {"insert", 45},   {"delete", 46}};
+    static const char* const f[] = {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12"};
+    for (int i = 0; i < 12; ++i) n.push_back({f[i], 112 + i});
+    return n;
+  }();
+  return names;
+}
+
+std::string KeyText(int32_t vk) {
+  if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) return std::string(1, char(vk));
+  for (const TKeyName& n : KeyNames())
+    if (n.vk == vk) return n.name;
+  // In hex: a lone decimal digit would read back as that digit's key.
+  static const char* hex = "0123456789ABCDEF";
+  return std::string("0x") + hex[(vk >> 4) & 15] + hex[vk & 15];
+}
+
+bool ParseSessionScript(std::string_view text, TSessionScript& out, std::string& error) {
+  out = TSessionScript();
   int line_no = 0;
   while (!text.empty()) {
     ++line_no;
@@ -117,11 +212,19 @@ bool ParseInputScript(std::string_view text, std::vector<TInputEvent>& out, std:
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     std::vector<std::string_view> w = Words(line);
     if (w.empty() || w[0][0] == '#') continue;
-    if (!ParseLine(w, out)) {
+    if (!ParseEvent(w, out.events) && !ParseSessionLine(line, w, out)) {
       error = "line " + std::to_string(line_no) + ": not an input event: " + std::string(line);
       return false;
     }
   }
+  return true;
+}
+
+bool ParseInputScript(std::string_view text, std::vector<TInputEvent>& out, std::string& error) {
+  TSessionScript session;
+  out.clear();
+  if (!ParseSessionScript(text, session, error)) return false;
+  out = std::move(session.events);
   return true;
 }
 
@@ -163,6 +266,15 @@ void TInputPlayer::Deliver(int64_t frame, const platform::WindowEvents& to) {
         break;
       case K::KeyUp:
         if (to.key_up) to.key_up(e.vk);
+        break;
+      case K::Focus:
+        if (to.activate) to.activate(e.right);
+        break;
+      case K::Shortcut:
+        if (to.shortcut) to.shortcut(e.vk);
+        break;
+      case K::Menu:
+        if (to.menu_chosen) to.menu_chosen(e.vk);
         break;
     }
   }

@@ -71,6 +71,12 @@ bool ParseShellOptions(const std::vector<std::string>& argv, TShellOptions& out,
       if (!value(out.screenshot)) return false;
     } else if (a == "--input") {
       if (!value(out.input)) return false;
+    } else if (a == "--record") {
+      if (!value(out.record)) return false;
+    } else if (a == "--replay") {
+      if (!value(out.replay)) return false;
+    } else if (a == "--lint") {
+      if (!value(out.lint)) return false;
     } else if (a == "--dump-vars") {
       if (!value(out.dump_vars)) return false;
     } else if (a == "--trace") {
@@ -103,6 +109,8 @@ bool ParseShellOptions(const std::vector<std::string>& argv, TShellOptions& out,
       out.args.push_back(a);
     }
   }
+  if (!out.replay.empty() && !out.input.empty()) return error = "--replay and --input cannot go together", false;
+  if (!out.replay.empty() && !out.record.empty()) return error = "--replay and --record cannot go together", false;
   return true;
 }
 
@@ -112,7 +120,13 @@ std::string ShellHelpText() {
          "  --frames N              stop after N frames (default: when the game ends)\n"
          "  --frame-ms MS           the fixed frame time of the headless clock, 1..3000 (default 16)\n"
          "  --screenshot FILE.png   save the presented picture when the run ends\n"
-         "  --input FILE            scripted input, one event a line: \"<frame> click|rclick|down|up|move|wheel|key|keyup ...\"\n"
+         "  --input FILE            scripted input, one event a line: \"<frame> move|click|rclick|down|up|press|\n"
+         "                          release|wheel|key|keyup|focus|shortcut|menu ...\" (see the README)\n"
+         "  --record FILE           write the session as it is played: input, clock and seeds\n"
+         "  --replay FILE           play a recorded session again (in a window or headless); says\n"
+         "                          where the replay diverges from the recording\n"
+         "  --lint GAME             check a game's pages, labels and files without running it;\n"
+         "                          exits 1 when it found problems\n"
          "  --dump-vars FILE        when the run ends, every script variable as JSON lines\n"
          "  --trace FILE            the interpreter's trace lines\n"
          "  --answer N              headless: the button every message box answers (ok, cancel, yes, no;\n"

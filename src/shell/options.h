@@ -13,6 +13,9 @@ struct TShellOptions {
   int32_t frame_ms = 16;      // the headless clock's fixed step
   std::string screenshot;     // PNG written when the run ends
   std::string input;          // scripted input
+  std::string record;         // the session written here as it is played
+  std::string replay;         // a recorded session played again
+  std::string lint;           // a game checked instead of run
   std::string dump_vars;      // variables as JSON lines when the run ends
   std::string trace;          // the interpreter's trace lines
   int32_t answer = 0;         // message-box answer (1 OK, 2 Cancel, 6 Yes, 7 No); 0: default button

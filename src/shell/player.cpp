@@ -1,5 +1,8 @@
 #include "shell/player.h"
 
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,7 @@
 #include "shell/popup_menu_view.h"
 #include "shell/screen_manager.h"
 #include "shell/screenshot.h"
+#include "shell/session_record.h"
 #include "shell/var_dump.h"
 
 namespace mira {
@@ -69,6 +73,115 @@ struct TRunResults {
   bool failed = false;
 };
 
+// A session being recorded or replayed (neither for a plain run).
+struct TSession {
+  std::unique_ptr<TSessionRecorder> rec;
+  std::unique_ptr<TSessionScript> replay;
+};
+
+// The frame clock of a run: `base`, written down when recording, or the recorded readings
+// (paced by `base` in a window) when replaying.
+class TSessionClock {
+ public:
+  TSessionClock(TSession& session, platform::FrameClock& base, bool paced, uint32_t step_ms) {
+    if (session.replay) {
+      replay_.emplace(session.replay->times, paced ? &base : nullptr, step_ms);
+      clock_ = &*replay_;
+    } else if (session.rec) {
+      recording_.emplace(base, *session.rec);
+      clock_ = &*recording_;
+    } else {
+      clock_ = &base;
+    }
+    if (session.rec) host_.emplace(*session.rec);
+    if (session.replay) host_.emplace(*session.replay);
+  }
+  platform::FrameClock& Clock() { return *clock_; }
+  void SetFrame(int64_t frame) {
+    if (replay_) replay_->SetFrame(frame);
+  }
+
+ private:
+  std::optional<TReplayClock> replay_;
+  std::optional<TRecordingClock> recording_;
+  std::optional<THostClockCapture> host_;
+  platform::FrameClock* clock_ = nullptr;
+};
+
+// The last frame to run: --frames, else the end of a replayed session, else none (-1).
+int64_t LastFrame(const TShellOptions& options, const TSession& session) {
+  if (options.frames >= 0 || !session.replay) return options.frames;
+  if (session.replay->end_frame >= 0) return session.replay->end_frame;
+  int64_t last = 0;
+  for (const TInputEvent& e : session.replay->events) last = std::max(last, e.frame);
+  for (const auto& t : session.replay->times) last = std::max(last, t.frame);
+  return last;
+}
+
+// Before a frame: the recording and the replayed clock move on to it.
+void BeginFrame(int64_t frame, TSession& session, TSessionClock& clock) {
+  if (session.rec) session.rec->SetFrame(frame);
+  clock.SetFrame(frame);
+}
+
+// After a frame: a checkpoint is written, or compared with the recorded one.
+void EndFrame(int64_t frame, TSession& session, TFormView& view, std::optional<TReplayChecker>& checker) {
+  if (session.rec && frame % kCheckInterval == 0) session.rec->Check(TakeCheck(frame, view));
+  if (checker) checker->AfterFrame(frame, view);
+}
+
+void EndSession(int64_t last_frame, TSession& session, TFormView& view) {
+  if (!session.rec) return;
+  if (last_frame % kCheckInterval != 0) session.rec->Check(TakeCheck(last_frame, view));
+  session.rec->End(last_frame);
+}
+
+// The input routes of the game, the same for a window and for scripted or replayed input:
+// presses only while the player is in the foreground, releases always, so that no key or button
+// stays held; the player's own shortcuts and menu choices act on the view.
+platform::WindowEvents GameRoutes(TFormView& view, bool& active) {
+  platform::WindowEvents ev;
+  auto scene = [&view] { return view.Scene(); };
+  ev.mouse_move = [scene](int32_t x, int32_t y) {
+    if (scene()) scene()->MouseMove(x, y);
+  };
+  ev.mouse_down = [scene, &active](bool left) {
+    if (scene() && active) scene()->MouseDown(left);
+  };
+  ev.mouse_up = [scene](bool left) {
+    if (scene()) scene()->MouseUp(left);
+  };
+  ev.wheel = [scene, &active](bool down) {
+    if (scene() && active) scene()->Wheel(down);
+  };
+  ev.key_down = [scene, &active](int32_t vk) {
+    if (scene() && active) scene()->KeyDown(vk);
+  };
+  ev.key_up = [scene](int32_t vk) {
+    if (scene()) scene()->KeyUp(vk);
+  };
+  ev.shortcut = [&view](int32_t vk) {
+    const TMenuItem* item = MenuItemOfShortcut(vk);
+    if (item) ApplyMenuItem(view, *item);
+    return item != nullptr;
+  };
+  // The game stood still while the menu was open: that time is not game time.
+  ev.menu_chosen = [&view](int32_t vk) {
+    if (const TMenuItem* item = vk < 0 ? nullptr : MenuItemOfShortcut(vk)) ApplyMenuItem(view, *item);
+    view.Reactivate();
+  };
+  ev.activate = [&view, &active](bool on) {
+    active = on;
+    if (!view.Scene()) return;
+    if (on) {
+      view.Reactivate();
+    } else {
+      view.Scene()->Deactivate();
+    }
+  };
+  return ev;
+}
+
 void SaveVariables(const std::string& path, const TFormView& view, TRunResults& r) {
   std::string text = view.Vars() ? DumpVariables(*view.Vars()) : std::string();
   if (platform::WriteWholeHostFile(path, text)) return;
@@ -94,45 +207,60 @@ TFormViewSetup CommonSetup(const TShellOptions& options, const std::vector<std::
 }
 
 int RunHeadless(const TShellOptions& options, const std::vector<std::string>& args,
-                std::vector<TInputEvent> events, TTraceSinks trace) {
+                std::vector<TInputEvent> events, TTraceSinks trace, TSession& session) {
   platform::SetHeadlessAnswer(options.answer);
   TFormViewSetup setup = CommonSetup(options, args, trace);
-  setup.random_seed = 0;  // the same run every time
+  setup.random_seed = session.replay && session.replay->has_seed ? session.replay->seed : 0;  // the same run every time
   setup.stop_on_frame_error = true;
+  if (session.rec) session.rec->Header(setup.random_seed, args);
 
   platform::HeadlessDisplay display;
-  platform::FixedStepClock clock(uint32_t(options.frame_ms));
+  platform::FixedStepClock fixed(uint32_t(options.frame_ms));
+  TSessionClock clock(session, fixed, false, uint32_t(options.frame_ms));
+  std::optional<TReplayChecker> checker;
+  if (session.replay) checker.emplace(session.replay->checks);
+  const int64_t last = LastFrame(options, session);
   TRunResults results;
   bool game_error = false;
   {
-    TFormView view(VrFileManager(), display, clock);
+    TFormView view(VrFileManager(), display, clock.Clock());
     view.Create(setup);
+    bool active = true;
+    platform::WindowEvents routes = GameRoutes(view, active);
+    if (session.rec) routes = session.rec->Wrap(routes);
     TInputPlayer input(std::move(events));
-    for (int64_t frame = 1; options.frames < 0 || frame <= options.frames; ++frame) {
+    int64_t frame = 1;
+    for (; last < 0 || frame <= last; ++frame) {
       if (view.Terminated()) break;
-      if (view.Scene()) input.Deliver(frame, *view.Scene());
+      BeginFrame(frame, session, clock);
+      input.Deliver(frame, routes);
+      if (!active) continue;  // a player in the background runs no frames
       if (!view.Idle()) break;
+      EndFrame(frame, session, view, checker);
     }
+    EndSession(frame - 1, session, view);
     if (!options.dump_vars.empty()) SaveVariables(options.dump_vars, view, results);
     if (!options.screenshot.empty() && !SaveScreenshot(options.screenshot, display.Picture())) results.failed = true;
     game_error = view.EndedOnError();
   }
-  return game_error || results.failed ? kExitError : 0;
+  const bool diverged = checker && checker->Diverged();
+  return game_error || results.failed || diverged ? kExitError : 0;
 }
 
 #ifdef MIRA_HAVE_SDL
-// The window's input goes to the scene: presses only while the player is in the foreground,
-// releases always, so that no key or button stays held.
 // The popup menu over the game picture, at the pointer, until it closes; the game stands still
 // meanwhile, and the time it was open is not game time.
-void ShowPopupMenu(platform::SdlDisplay& display, TFormView& view) {
+// Returns the Alt key of the chosen item, -1 when none was chosen, kMenuNotShown when there was
+// no menu to show.
+constexpr int32_t kMenuNotShown = -2;
+int32_t ShowPopupMenu(platform::SdlDisplay& display, TFormView& view) {
   TScreenManager* screen = view.Screen();
-  if (!screen || !view.Scene()) return;
+  if (!screen || !view.Scene()) return kMenuNotShown;
   std::string why;
   TDialogPainter painter(1, 1, why);
   if (!painter.Ok()) {
     platform::WriteStderr("miraplayer: the menu has no font: " + why + "\n");
-    return;
+    return kMenuNotShown;
   }
   std::vector<TMenuEntry> entries;
   for (const TMenuItem& item : PopupMenuItems()) {
@@ -170,51 +298,12 @@ void ShowPopupMenu(platform::SdlDisplay& display, TFormView& view) {
   present(scene);
   if (closed_window) display.PostQuit();
   if (menu.Chosen() >= 0 && item_of[size_t(menu.Chosen())] >= 0)
-    ApplyMenuItem(view, PopupMenuItems()[size_t(item_of[size_t(menu.Chosen())])]);
-  view.Reactivate();
-}
-
-platform::WindowEvents RouteInput(platform::SdlDisplay& display, TFormView& view, bool& active) {
-  platform::WindowEvents ev;
-  auto scene = [&view] { return view.Scene(); };
-  ev.mouse_move = [scene](int32_t x, int32_t y) {
-    if (scene()) scene()->MouseMove(x, y);
-  };
-  ev.mouse_down = [scene, &active](bool left) {
-    if (scene() && active) scene()->MouseDown(left);
-  };
-  ev.mouse_up = [scene](bool left) {
-    if (scene()) scene()->MouseUp(left);
-  };
-  ev.wheel = [scene, &active](bool down) {
-    if (scene() && active) scene()->Wheel(down);
-  };
-  ev.key_down = [scene, &active](int32_t vk) {
-    if (scene() && active) scene()->KeyDown(vk);
-  };
-  ev.key_up = [scene](int32_t vk) {
-    if (scene()) scene()->KeyUp(vk);
-  };
-  ev.shortcut = [&view](int32_t vk) {
-    const TMenuItem* item = MenuItemOfShortcut(vk);
-    if (item) ApplyMenuItem(view, *item);
-    return item != nullptr;
-  };
-  ev.menu = [&display, &view] { ShowPopupMenu(display, view); };
-  ev.activate = [&view, &active](bool on) {
-    active = on;
-    if (!view.Scene()) return;
-    if (on) {
-      view.Reactivate();
-    } else {
-      view.Scene()->Deactivate();
-    }
-  };
-  return ev;
+    return PopupMenuItems()[size_t(item_of[size_t(menu.Chosen())])].shortcut_vk;
+  return -1;
 }
 
 int RunWindowed(const TShellOptions& options, const std::vector<std::string>& args,
-                std::vector<TInputEvent> events, TTraceSinks trace) {
+                std::vector<TInputEvent> events, TTraceSinks trace, TSession& session) {
   platform::SdlDisplay display;
   std::string why;
   if (!display.Init(why)) {
@@ -224,12 +313,18 @@ int RunWindowed(const TShellOptions& options, const std::vector<std::string>& ar
   display.SetCapture(!options.screenshot.empty());
   display.SetPresentation(options.scale, options.scale_fit);
   TFormViewSetup setup = CommonSetup(options, args, trace);
-  setup.random_seed = platform::MillisecondsSinceMidnightUtc();
+  setup.random_seed = session.replay && session.replay->has_seed ? session.replay->seed
+                                                                 : platform::MillisecondsSinceMidnightUtc();
   setup.desktop = true;
-  platform::SystemFrameClock clock;
+  if (session.rec) session.rec->Header(setup.random_seed, args);
+  platform::SystemFrameClock system;
+  TSessionClock clock(session, system, true, 16);
+  std::optional<TReplayChecker> checker;
+  if (session.replay) checker.emplace(session.replay->checks);
+  const int64_t last = LastFrame(options, session);
   TRunResults results;
   {
-    TFormView view(VrFileManager(), display, clock);
+    TFormView view(VrFileManager(), display, clock.Clock());
     view.Create(setup);
     if (options.fullscreen) {
       view.SetFullScreen(true);
@@ -237,18 +332,31 @@ int RunWindowed(const TShellOptions& options, const std::vector<std::string>& ar
         platform::WriteStderr("miraplayer: no display mode holds the game screen; it stays in a window\n");
     }
     bool active = true;
-    platform::WindowEvents routes = RouteInput(display, view, active);
+    platform::WindowEvents game = GameRoutes(view, active);
+    if (session.rec) game = session.rec->Wrap(game);
+    game.menu = [&display, &view, &game] {
+      const int32_t chosen = ShowPopupMenu(display, view);
+      if (chosen != kMenuNotShown) game.menu_chosen(chosen);
+    };
+    // A replay takes its input from the recording alone; the window only paces and can be closed.
+    const platform::WindowEvents replay_window;
     TInputPlayer input(std::move(events));
-    for (int64_t frame = 1; !view.Terminated() && (options.frames < 0 || frame <= options.frames);) {
-      if (!display.PumpEvents(routes)) break;  // the user closed the window
-      if (!active) {
+    int64_t frame = 1;
+    while (!view.Terminated() && (last < 0 || frame <= last)) {
+      BeginFrame(frame, session, clock);
+      if (!display.PumpEvents(session.replay ? replay_window : game)) break;  // the user closed the window
+      if (!active && !session.replay) {
         display.WaitForEvent(100);
         continue;
       }
-      if (view.Scene()) input.Deliver(frame, *view.Scene());
-      if (!view.Idle()) break;
+      input.Deliver(frame, game);
+      if (active) {
+        if (!view.Idle()) break;
+        EndFrame(frame, session, view, checker);
+      }
       ++frame;
     }
+    EndSession(frame - 1, session, view);
     if (!options.dump_vars.empty()) SaveVariables(options.dump_vars, view, results);
     if (!options.screenshot.empty() && !SaveScreenshot(options.screenshot, display.Captured())) results.failed = true;
   }
@@ -276,6 +384,24 @@ int RunPlayer(int argc, char** argv) {
   if (!options.headless) return UsageError("this build has no window (SDL2 was not found): run it with --headless");
 #endif
 
+  // The input script and a session to replay are checked before anything runs.
+  std::vector<TInputEvent> events;
+  TSession session;
+  if (!options.input.empty()) {
+    std::string text;
+    if (!platform::ReadWholeHostFile(options.input, text, kMaxInputScript))
+      return UsageError("cannot read the input script " + options.input);
+    if (!ParseInputScript(text, events, error)) return UsageError(options.input + ": " + error);
+  }
+  if (!options.replay.empty()) {
+    std::string text;
+    if (!platform::ReadWholeHostFile(options.replay, text, kMaxInputScript))
+      return UsageError("cannot read the recorded session " + options.replay);
+    session.replay = std::make_unique<TSessionScript>();
+    if (!ParseSessionScript(text, *session.replay, error)) return UsageError(options.replay + ": " + error);
+    events = session.replay->events;
+    if (options.args.empty()) options.args = session.replay->args;  // the recorded game
+  }
   // The game folder names the lock; "/config" stands for itself, so that one settings dialog runs
   // at a time beside any game.
   bool config = !options.args.empty() && IsConfigArgument(options.args[0]);
@@ -285,14 +411,6 @@ int RunPlayer(int argc, char** argv) {
   bool program_file = !args.empty() && !config && platform::FileExists(folder);
   if (program_file) folder = platform::HostParentFolder(folder);  // its folder is the game's
 
-  // The input script is checked before anything runs.
-  std::vector<TInputEvent> events;
-  if (!options.input.empty()) {
-    std::string text;
-    if (!platform::ReadWholeHostFile(options.input, text, kMaxInputScript))
-      return UsageError("cannot read the input script " + options.input);
-    if (!ParseInputScript(text, events, error)) return UsageError(options.input + ": " + error);
-  }
   platform::InstanceLock lock;
   if (!lock.Acquire(InstanceLockName(folder))) return 0;  // another player serves this game: end silently
   if (!args.empty() && !config && !program_file && !platform::IsHostDirectory(folder))
@@ -306,10 +424,14 @@ int RunPlayer(int argc, char** argv) {
   TTraceSinks sinks;
   if (!options.trace.empty()) sinks.file = &trace;
   if (log.Load(platform::ProgramFolder())) sinks.log = &log;
+  if (!options.record.empty()) {
+    session.rec = std::make_unique<TSessionRecorder>();
+    if (!session.rec->Open(options.record)) return UsageError("cannot write " + options.record);
+  }
 #ifdef MIRA_HAVE_SDL
-  if (!options.headless) return RunWindowed(options, args, std::move(events), sinks);
+  if (!options.headless) return RunWindowed(options, args, std::move(events), sinks, session);
 #endif
-  return RunHeadless(options, args, std::move(events), sinks);
+  return RunHeadless(options, args, std::move(events), sinks, session);
 }
 
 }  // namespace mira

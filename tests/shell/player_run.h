@@ -30,6 +30,22 @@ void StopPlayer(pid_t pid);
 pid_t StartProgram(const TempDir& work, const std::vector<std::string>& argv,
                    const std::vector<std::string>& env = {});
 
+// A private X server for one test (Xvfb, 800 x 600 x 24), on a display number of its own; Name()
+// is empty when none could be started.
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
+class VirtualDisplay {
+ public:
+  explicit VirtualDisplay(const TempDir& work);
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+  const std::string& Name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
 // A game written in the builder's text form: file name (relative, e.g. "start.mst") to text.
 using GameSources = std::map<std::string, std::string>;
 // Builds the sources into loose files under work/"loose-<out>" and packs them into

@@ -68,7 +68,9 @@ TEST(InputScript, ParsesEveryEventKind) {
   std::vector<TInputEvent> events;
   std::string error;
   ASSERT_TRUE(ParseInputScript("# comment\n\n3 click 10 20\r\n4 rclick 1 2\n5 down 3 4 right\n6 up right\n"
-                               "7 move 5 6\n8 wheel down\n9 key return\n9 key 0x41\n10 keyup z\n",
+                               "7 move 5 6\n8 wheel down\n9 key return\n9 key 0x41\n10 keyup z\n"
+                               "11 press right\n11 release\n12 focus off\n12 focus on\n13 shortcut return\n"
+                               "14 menu 1\n14 menu none\n15 key pagedown\n15 keyup f12\n",
                                events, error))
       << error;
   using K = TInputEvent::Kind;
@@ -84,7 +86,10 @@ TEST(InputScript, ParsesEveryEventKind) {
       {4, K::Move, 1, 2, false, 0},   {4, K::Down, 1, 2, true, 0},    {4, K::Up, 1, 2, true, 0},
       {5, K::Move, 3, 4, true, 0},    {5, K::Down, 3, 4, true, 0},    {6, K::Up, 0, 0, true, 0},
       {7, K::Move, 5, 6, false, 0},   {8, K::Wheel, 0, 0, true, 0},   {9, K::Key, 0, 0, false, 13},
-      {9, K::Key, 0, 0, false, 0x41}, {10, K::KeyUp, 0, 0, false, 'Z'}};
+      {9, K::Key, 0, 0, false, 0x41}, {10, K::KeyUp, 0, 0, false, 'Z'}, {11, K::Down, 0, 0, true, 0},
+      {11, K::Up, 0, 0, false, 0},    {12, K::Focus, 0, 0, false, 0},  {12, K::Focus, 0, 0, true, 0},
+      {13, K::Shortcut, 0, 0, false, 13}, {14, K::Menu, 0, 0, false, '1'}, {14, K::Menu, 0, 0, false, -1},
+      {15, K::Key, 0, 0, false, 34},  {15, K::KeyUp, 0, 0, false, 123}};
   ASSERT_EQ(events.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE(i);
@@ -94,7 +99,7 @@ TEST(InputScript, ParsesEveryEventKind) {
       EXPECT_EQ(events[i].x, want[i].x);
       EXPECT_EQ(events[i].y, want[i].y);
     }
-    if (want[i].kind != K::Move) {
+    if (want[i].kind != K::Move && want[i].kind != K::Shortcut && want[i].kind != K::Menu) {
       EXPECT_EQ(events[i].right, want[i].right);
     }
     EXPECT_EQ(events[i].vk, want[i].vk);
@@ -104,12 +109,25 @@ TEST(InputScript, ParsesEveryEventKind) {
 TEST(InputScript, NamesTheLineOfABadEvent) {
   const std::vector<std::string> bad = {"click 1 2",  "1 click 1",      "1 click 1 2 3", "1 tap 1 2",
                                         "-1 move 0 0", "1 key 256",     "1 key nokey",   "1 wheel left",
-                                        "1 up middle", "1 move 1 99999999", "x move 1 1"};
+                                        "1 up middle", "1 move 1 99999999", "x move 1 1",
+                                        "1 focus", "1 menu", "1 press 1 2", "1 time 5 x", "1 check 12 zz",
+                                        "seed -1", "1 date 2026 1 1"};
   for (const std::string& line : bad) {
     std::vector<TInputEvent> events;
     std::string error;
     EXPECT_FALSE(ParseInputScript("1 move 0 0\n" + line + "\n", events, error)) << line;
     EXPECT_EQ(error.rfind("line 2:", 0), 0u) << error;
+  }
+}
+
+// A recording writes keys by KeyText; every code must read back as itself.
+TEST(InputScript, EveryKeyARecordingWritesReadsBackAsTheSameKey) {
+  for (int32_t vk = 0; vk < 256; ++vk) {
+    std::vector<TInputEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript("1 key " + KeyText(vk) + "\n", events, error)) << vk << ": " << error;
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].vk, vk) << KeyText(vk);
   }
 }
 

@@ -14,46 +14,6 @@
 namespace mira::test {
 namespace {
 
-const char* const kXvfb = "/usr/bin/Xvfb";
-
-// A private X server for one test, on a display number of its own. On a fresh machine two
-// servers starting at once race to make the socket folder, and the first start can be slow: the
-// folder is made here, each server gets time, and a server that gave up is replaced by one on the
-// next number.
-class VirtualDisplay {
- public:
-  explicit VirtualDisplay(const TempDir& work) {
-    std::error_code ec;
-    std::filesystem::create_directory("/tmp/.X11-unix", ec);
-    std::filesystem::permissions("/tmp/.X11-unix", std::filesystem::perms::all | std::filesystem::perms::sticky_bit,
-                                 ec);
-    for (int n = 100 + ::getpid() % 300, tries = 0; tries < 20; ++n, ++tries) {
-      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        continue;
-      pid_ = StartProgram(work, {kXvfb, ":" + std::to_string(n), "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-      int status = 0;
-      bool ended = false;
-      for (int i = 0; i < 750 && !std::filesystem::exists(socket) && !ended; ++i) {
-        ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
-        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      if (!ended && std::filesystem::exists(socket)) {
-        name_ = ":" + std::to_string(n);
-        return;
-      }
-      if (!ended) StopPlayer(pid_);  // never ready: try the next number
-      pid_ = -1;
-    }
-  }
-  ~VirtualDisplay() { StopPlayer(pid_); }
-  const std::string& Name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
-
 TEST(WindowRun, PresentsTheSamePictureAsAHeadlessRunAndScalesIt) {
   if (!std::filesystem::exists(kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
   TempDir work;
