@@ -16,12 +16,7 @@
 
 namespace mira {
 
-namespace {
-
-// The handler text of an event: a page file and an optional label after the last ":" that
-// follows the last "." and "\" (a trail byte is never a ":"). The file's last three characters
-// become "msb".
-void SplitHandler(const std::string& text, std::string& file, std::string& label) {
+void SplitEventHandler(const std::string& text, std::string& file, std::string& label) {
   size_t dot = LastDelimiter(text, '.'), slash = LastDelimiter(text, '\\'), colon = LastDelimiter(text, ':');
   size_t after = std::max(dot == std::string::npos ? 0 : dot, slash == std::string::npos ? 0 : slash);
   if (colon != std::string::npos && (dot == std::string::npos || colon > dot) &&
@@ -34,8 +29,6 @@ void SplitHandler(const std::string& text, std::string& file, std::string& label
   }
   if (file.size() >= 3) file.replace(file.size() - 3, 3, "msb");
 }
-
-}  // namespace
 
 TCallMan::TCallMan(TVrFileManager& files, TParamCollection& vars, TSysFuncMan& sys, TMiraBaseList* scene,
                    TRunHooks hooks)
@@ -228,7 +221,7 @@ int32_t TCallMan::TryEvent(int32_t level) {
   TTimerData* entry = scene_->EventQueue.NextEventToRun();
   if (!entry) return 0;
   std::string file, label;
-  SplitHandler(entry->Handler, file, label);
+  SplitEventHandler(entry->Handler, file, label);
   if (!files_.EnsureAvailable(file)) {
     if (hooks_.terminate) hooks_.terminate();
     return -1;

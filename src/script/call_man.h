@@ -23,6 +23,11 @@ class TSysFuncMan;
 class TVrFileManager;
 
 // One frame of the call stack: where to return to and the caller's state.
+// The handler text of an event: a page file and an optional label after the last ":" that
+// follows the last "." and "\" (a trail byte is never a ":"). The file's last three characters
+// become "msb".
+void SplitEventHandler(const std::string& text, std::string& file, std::string& label);
+
 struct TStackFrame {
   std::string page_name;
   int32_t return_index = 0;

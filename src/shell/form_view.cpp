@@ -98,35 +98,38 @@ void TFormView::Create(const TFormViewSetup& setup) {
   }
 }
 
-// The game folder and the archives: a program file given first brings the archive in its
-// resources and the one appended to it; every folder given may hold a game.dat.
+bool AddGameDataSources(TVrFileManager& files, const std::vector<std::string>& args) {
+  if (args.empty()) return false;  // the install check finds the game beside the program
+  const std::string& first = args[0];
+  bool program_file = platform::FileExists(first);
+  if (program_file) {
+    files.SetFolder(platform::HostParentFolder(first));
+    try {
+      files.AddResourceArchive(first, "DUMMY", "BINTYPE");
+    } catch (const EMiraError&) {
+      // a program file without that resource
+    }
+    if (EndsWithAppendedArchive(first)) files.AddArchive(first);
+  } else {
+    files.SetFolder(platform::HostFolderWithSlash(first));
+  }
+  for (size_t i = program_file ? 1 : 0; i < args.size(); ++i) {
+    std::string archive = platform::HostFolderWithSlash(args[i]) + "game.dat";
+    if (platform::FileExists(archive)) files.AddArchive(archive);
+  }
+  return program_file;
+}
+
 void TFormView::AddDataSources(const TFormViewSetup& setup) {
   files_.SetCdRomRoots(setup.cdrom);
   files_.DiscSettings().on_quit = [this] {
     ended_on_error_ = true;
     Terminate();
   };
-  if (setup.args.empty()) return;  // the install check finds the game beside the program
-  const std::string& first = setup.args[0];
-  bool program_file = platform::FileExists(first);
-  if (program_file) {
-    files_.SetFolder(platform::HostParentFolder(first));
-    try {
-      files_.AddResourceArchive(first, "DUMMY", "BINTYPE");
-    } catch (const EMiraError&) {
-      // a program file without that resource
-    }
-    if (EndsWithAppendedArchive(first)) files_.AddArchive(first);
-    // The window takes the program's own icon, as the game's window always had it.
-    platform::CursorImage icon;
-    if (platform::ReadProgramIcon(first, icon)) display_.SetIcon(icon);
-  } else {
-    files_.SetFolder(platform::HostFolderWithSlash(first));
-  }
-  for (size_t i = program_file ? 1 : 0; i < setup.args.size(); ++i) {
-    std::string archive = platform::HostFolderWithSlash(setup.args[i]) + "game.dat";
-    if (platform::FileExists(archive)) files_.AddArchive(archive);
-  }
+  if (!AddGameDataSources(files_, setup.args)) return;
+  // The window takes the program's own icon, as the game's window always had it.
+  platform::CursorImage icon;
+  if (platform::ReadProgramIcon(setup.args[0], icon)) display_.SetIcon(icon);
 }
 
 void TFormView::Initialise(const TFormViewSetup& setup) {

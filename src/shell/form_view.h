@@ -43,6 +43,11 @@ struct TFormViewSetup {
   bool desktop = false;
 };
 
+// The game folder and the archives: a program file given first brings the archive in its
+// resources and the one appended to it; every folder given may hold a game.dat. True when the
+// first argument is a program file.
+bool AddGameDataSources(TVrFileManager& files, const std::vector<std::string>& args);
+
 class TFormView {
  public:
   static constexpr uint32_t kMaxFrameGap = 3000;  // a longer pause is not game time

@@ -26,6 +26,7 @@
 #include "shell/form_view.h"
 #include "shell/game_ini.h"
 #include "shell/input_script.h"
+#include "shell/lint_run.h"
 #include "shell/mira_log.h"
 #include "shell/options.h"
 #include "shell/popup_menu.h"
@@ -380,6 +381,7 @@ int RunPlayer(int argc, char** argv) {
     platform::WriteStdout(ShellVersionText());
     return 0;
   }
+  if (!options.lint.empty()) return RunLint(options.lint);
 #ifndef MIRA_HAVE_SDL
   if (!options.headless) return UsageError("this build has no window (SDL2 was not found): run it with --headless");
 #endif

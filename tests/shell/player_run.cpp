@@ -62,6 +62,7 @@ PlayerResult RunProgram(const TempDir& work, const std::vector<std::string>& arg
   int status = 0;
   if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
   r.err = work.Read(err);
+  r.out = work.Read(err.substr(0, err.size() - 3) + "out");
   return r;
 }
 

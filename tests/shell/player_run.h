@@ -14,6 +14,7 @@ namespace mira::test {
 struct PlayerResult {
   int exit_code = -1;  // -1: did not exit normally
   std::string err;     // what it wrote on stderr
+  std::string out;     // and on stdout
 };
 
 // Runs the player with these arguments (and "NAME=VALUE" settings added to its environment) to

@@ -111,6 +111,21 @@ TEST(SessionRun, ASessionRecordedInAWindowReplaysHeadlessToTheSameRun) {
   }
 }
 
+TEST(SessionRun, AReplayOfTheDemoIsTheSameOnEveryRun) {
+  TempDir work;
+  // Into the menu and the first chapter, clicking through it.
+  work.Write("input.txt", "20 click 300 270\n60 click 300 300\n100 click 300 300\n140 key return\n141 keyup return\n");
+  const Outcome recorded = RunGame(work, MIRA_DEMO_GAME,
+                                   {"--headless", "--frames", "200", "--input", work / "input.txt", "--record",
+                                    work / "demo.txt"},
+                                   "recorded");
+  for (const char* tag : {"replay-1", "replay-2"}) {
+    const Outcome replay = RunGame(work, "", {"--headless", "--replay", work / "demo.txt"}, tag);
+    EXPECT_EQ(replay.vars, recorded.vars) << tag;
+    EXPECT_EQ(replay.picture, recorded.picture) << tag;
+  }
+}
+
 TEST(SessionRun, BadSessionsAndCombinationsAreRefusedBeforeRunning) {
   TempDir work;
   work.Write("bad.txt", "seed 1\n5 time x\n");
