@@ -134,8 +134,10 @@ void TFontPixel::RenderGlyph(TCustomDIBX* ColourSurface, TCustomDIBX* CoverageSu
   const int32_t b = std::clamp(Border, 0, kMaxGlyphBorder);
   const int32_t d = std::clamp(Shadow, 0, kMaxGlyphShadow);
 
-  // Centring by ABC widths when the glyph's advance is narrower than the usable cell.
-  const int64_t usable = std::min<int64_t>(Cell.Width(), Size);
+  // Centring by ABC widths when the glyph's advance is narrower than the usable cell. The outline
+  // and the shadow have their own room in the cell, so they are not part of the usable width
+  // (cells of labels are the advance plus that room; centring them would move every glyph).
+  const int64_t usable = std::min<int64_t>(int64_t(Cell.Width()) - 2 * b - d, Size);
   const int64_t spare = usable - Width;
   int64_t shift = 0;
   const int64_t abc = int64_t(Abc.A) + Abc.B + Abc.C;
@@ -196,20 +198,58 @@ void TFontPixel::RenderGlyph(TCustomDIBX* ColourSurface, TCustomDIBX* CoverageSu
     }
   };
   // Dilation by b: every pixel of the (2b + 1)^2 square around an inked one except the centre
-  // takes the ink and moves its colour toward `colour`.
+  // takes the ink and moves its colour toward `colour`, in the order of the glyph's pixels. A
+  // pixel reached by any solid (255) one ends at full coverage in `colour` whatever else reaches
+  // it, so those are set at once and only the partly inked edge pixels walk their squares.
   auto dilate = [&](int32_t ox, int32_t oy, uint32_t colour) {
-    each_ink(ox, oy, [&](int32_t px, int32_t py, int32_t k) {
-      for (int32_t dy = -b; dy <= b; ++dy)
-        for (int32_t dx = -b; dx <= b; ++dx) {
-          if (dx == 0 && dy == 0) continue;
-          const int32_t x = px + dx, y = py + dy;
-          if (cov.Inside(x, y)) {
-            uint8_t& c = cov.At(x, y);
-            c = uint8_t(Accumulate(c, k));
+    const int32_t ew = Width + 2 * b, eh = Height + 2 * b;  // the dilated box
+    // Summed-area table of the solid pixels, in the coordinates of the dilated box.
+    std::vector<int32_t> sums(size_t(ew + 1) * size_t(eh + 1), 0);
+    auto sum_at = [&](int32_t x, int32_t y) -> int32_t& { return sums[size_t(y) * size_t(ew + 1) + size_t(x)]; };
+    for (int32_t y = 0; y < eh; ++y)
+      for (int32_t x = 0; x < ew; ++x) {
+        const int32_t gx = x - b, gy = y - b;
+        const bool solid = gx >= 0 && gy >= 0 && gx < Width && gy < Height && Bitmap[size_t(gy) * size_t(Width) + size_t(gx)] == 255;
+        sum_at(x + 1, y + 1) = int32_t(solid) + sum_at(x, y + 1) + sum_at(x + 1, y) - sum_at(x, y);
+      }
+    auto solid_in = [&](int32_t x0_, int32_t y0_, int32_t x1_, int32_t y1_) {  // [x0, x1) x [y0, y1), clamped
+      x0_ = std::max(x0_, 0), y0_ = std::max(y0_, 0), x1_ = std::min(x1_, ew), y1_ = std::min(y1_, eh);
+      if (x0_ >= x1_ || y0_ >= y1_) return 0;
+      return sum_at(x1_, y1_) - sum_at(x0_, y1_) - sum_at(x1_, y0_) + sum_at(x0_, y0_);
+    };
+    auto solid_at = [&](int32_t x, int32_t y) {
+      const int32_t gx = x - b, gy = y - b;
+      return gx >= 0 && gy >= 0 && gx < Width && gy < Height && Bitmap[size_t(gy) * size_t(Width) + size_t(gx)] == 255;
+    };
+    // Reached by a solid pixel other than itself.
+    auto full = [&](int32_t x, int32_t y) {
+      return solid_in(x - b, y - b, x + b + 1, y + b + 1) - int32_t(solid_at(x, y)) > 0;
+    };
+    const int32_t bx = x0 + ox, by = y0 + oy;  // surface position of the dilated box
+    std::vector<uint8_t> full_mask(size_t(ew) * size_t(eh));
+    for (int32_t y = 0; y < eh; ++y)
+      for (int32_t x = 0; x < ew; ++x) {
+        if (!full(x, y)) continue;
+        full_mask[size_t(y) * size_t(ew) + size_t(x)] = 1;
+        if (cov.Inside(bx + x, by + y)) cov.At(bx + x, by + y) = 255;
+        col.Stamp(bx + x, by + y, colour);
+      }
+    for (int32_t j = 0; j < Height; ++j)
+      for (int32_t i = 0; i < Width; ++i) {
+        const int32_t k = Bitmap[size_t(j) * size_t(Width) + size_t(i)];
+        if (k == 0 || k == 255) continue;
+        for (int32_t dy = -b; dy <= b; ++dy)
+          for (int32_t dx = -b; dx <= b; ++dx) {
+            const int32_t ex = i + b + dx, ey = j + b + dy;
+            if ((dx == 0 && dy == 0) || full_mask[size_t(ey) * size_t(ew) + size_t(ex)]) continue;
+            const int32_t x = bx + ex, y = by + ey;
+            if (cov.Inside(x, y)) {
+              uint8_t& c = cov.At(x, y);
+              c = uint8_t(Accumulate(c, k));
+            }
+            if (col.Inside(x, y)) col.Set(x, y, col.Toward(col.Get(x, y), colour, k));
           }
-          if (col.Inside(x, y)) col.Set(x, y, col.Toward(col.Get(x, y), colour, k));
-        }
-    });
+      }
   };
   // The glyph over its outline: full coverage, text colour over the outline colour by its ink.
   auto core = [&](int32_t ox, int32_t oy, uint32_t text, uint32_t outline) {

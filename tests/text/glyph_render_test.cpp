@@ -259,3 +259,69 @@ TEST(RenderGlyph, SixteenBitColourSurface) {
 
 }  // namespace
 }  // namespace mira::test
+
+namespace mira::test {
+namespace {
+
+// The outline written pixel by pixel exactly as described: every reached pixel of every inked
+// one, in order. RenderGlyph takes a shorter way for solid pixels and must give the same.
+void NaiveOutline(const TFontPixel& g, int b, TDIBX& colour, TDIBX& coverage, uint32_t text, uint32_t border) {
+  for (int j = 0; j < g.Height; ++j)
+    for (int i = 0; i < g.Width; ++i) {
+      const int k = g.Bitmap[size_t(j * g.Width + i)];
+      if (!k) continue;
+      for (int dy = -b; dy <= b; ++dy)
+        for (int dx = -b; dx <= b; ++dx) {
+          if (!dx && !dy) continue;
+          const int x = b + i + dx, y = b + j + dy;
+          const int c = int(coverage.GetPixel(x, y));
+          coverage.SetPixel(x, y, uint32_t(c + k * (255 - c) / 255));
+          colour.SetPixel(x, y, k == 255 ? border : Toward(colour.GetPixel(x, y), border, k));
+        }
+    }
+  for (int j = 0; j < g.Height; ++j)
+    for (int i = 0; i < g.Width; ++i) {
+      const uint32_t k = g.Bitmap[size_t(j * g.Width + i)];
+      if (!k) continue;
+      coverage.SetPixel(b + i, b + j, 255);
+      uint32_t out = 0;
+      for (int sh = 0; sh < 24; sh += 8)
+        out |= ((k * (text >> sh & 255) + (255 - k) * (border >> sh & 255)) >> 8) << sh;
+      colour.SetPixel(b + i, b + j, k == 255 ? text : out);
+    }
+}
+
+TEST(RenderGlyph, OutlineEqualsThePixelByPixelRule) {
+  uint32_t seed = 7;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int round = 0; round < 40; ++round) {
+    const int w = 1 + int(next(9)), h = 1 + int(next(9)), b = 1 + int(next(4));
+    TFontPixel g = Glyph(w, h, 0);
+    g.RightExtra = 1000;
+    for (uint8_t& v : g.Bitmap) {
+      const uint32_t r = next(4);
+      v = r == 0 ? 0 : r == 1 ? 255 : uint8_t(1 + next(254));
+    }
+    Surfaces fast(w + 2 * b, h + 2 * b), slow(w + 2 * b, h + 2 * b);
+    for (int y = 0; y < h + 2 * b; ++y)
+      for (int x = 0; x < w + 2 * b; ++x) {
+        const uint32_t c = next(256), p = next(0x1000000);
+        fast.coverage.SetPixel(x, y, c), slow.coverage.SetPixel(x, y, c);
+        fast.colour.SetPixel(x, y, p), slow.colour.SetPixel(x, y, p);
+      }
+    TRect ink;
+    g.RenderGlyph(&fast.colour, &fast.coverage, TRect{0, 0, 1000, 1000}, b, 0, true, true, kText, kBorder, 0, ink);
+    NaiveOutline(g, b, slow.colour, slow.coverage, kText, kBorder);
+    for (int y = 0; y < h + 2 * b; ++y)
+      for (int x = 0; x < w + 2 * b; ++x) {
+        ASSERT_EQ(fast.Cov(x, y), slow.Cov(x, y)) << round << " at " << x << "," << y;
+        ASSERT_EQ(fast.Col(x, y), slow.Col(x, y)) << round << " at " << x << "," << y;
+      }
+  }
+}
+
+}  // namespace
+}  // namespace mira::test
