@@ -29,6 +29,8 @@ void TWdChar::SetDecorate(TDecorate* D) {
   deco_ = D;
 }
 
+void TWdChar::ChangeLook(const TDecorate& Look) { deco_ = Word->Decorations().Change(deco_, Look); }
+
 // Every cell is square-based, whatever the character: rows of mixed text line up.
 void TWdChar::Measure() {
   const TDecorate* d = deco_;

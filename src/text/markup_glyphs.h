@@ -103,6 +103,8 @@ class TWdChar : public TWdReal {
   // Shares the look through the word's decoration list.
   void SetDecorate(TDecorate* D);
   TDecorate* Decorate() const { return deco_; }
+  // Copy on write: the glyph moves to the record of the new look (shared when one exists).
+  void ChangeLook(const TDecorate& Look);
 
   uint16_t Code = 0;  // a double-byte character is lead * 256 + trail
   TRect InkRect{};    // on the page surfaces, from the last render

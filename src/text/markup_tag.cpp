@@ -24,7 +24,8 @@ TTag::TTag(std::string_view Token) {
       if (i < in.size() && (in[i] == '"' || in[i] == '\'')) {
         const char q = in[i++];
         start = i;
-        while (i < in.size() && in[i] != q) i += CharLen(in, i);
+        // An escaped quote (\") stays in the value, for HREF and EVENT texts that quote.
+        while (i < in.size() && in[i] != q) i += (in[i] == '\\' && i + 1 < in.size()) ? 2 : CharLen(in, i);
         a.Value = std::string(in.substr(start, i - start));
         if (i < in.size()) ++i;
       } else {

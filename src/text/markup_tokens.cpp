@@ -71,6 +71,8 @@ class Tokeniser {
       if (c == '"') quote_ = false;
       cur_ += c;
       ++i_;
+      // An escaped quote stays inside the value (tag values unescape \" later).
+      if (c == '\\' && i_ < s_.size() && s_[i_] == '"') cur_ += s_[i_++];
       return;
     }
     switch (c) {
