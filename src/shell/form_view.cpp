@@ -36,6 +36,7 @@
 #include "shell/shell_values.h"
 #include "tables/db_manager.h"
 #include "tables/db_sys_funcs.h"
+#include "text/font_list.h"
 
 namespace mira {
 
@@ -231,6 +232,7 @@ void TFormView::MakeInterpreter(const TFormViewSetup& setup) {
 
 void TFormView::RegisterValues() {
   RegisterCoreSysValues(*vars_);
+  RegisterTextSysValues(*vars_);
   RegisterTextFuncs(*sys_);
   RegisterArrayFuncs(*sys_);
   RegisterMathFuncs(*sys_);
