@@ -1,6 +1,7 @@
 #include "text/markup_tag.h"
 
 #include "common/cp932.h"
+#include "expr/conversions.h"
 
 namespace mira {
 
@@ -67,23 +68,9 @@ std::optional<int32_t> ParseMarkupColor(std::string_view Value) {
 }
 
 std::optional<int32_t> ParseMarkupNumber(std::string_view Value) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < Value.size() && (Value[i] == '-' || Value[i] == '+')) negative = Value[i++] == '-';
-  const bool hex = i < Value.size() && Value[i] == '$';
-  if (hex) ++i;
-  if (i >= Value.size()) return std::nullopt;
-  int64_t v = 0;
-  for (; i < Value.size(); ++i) {
-    const int d = hex ? HexDigit(Value[i]) : (Value[i] >= '0' && Value[i] <= '9' ? Value[i] - '0' : -1);
-    if (d < 0) return std::nullopt;
-    v = v * (hex ? 16 : 10) + d;
-    if (v > int64_t(UINT32_MAX)) return std::nullopt;
-  }
-  if (hex) v = int64_t(int32_t(uint32_t(v)));  // "$FFFFFFFF" is -1, as 32-bit hexadecimal reads
-  if (negative) v = -v;
-  if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
-  return int32_t(v);
+  int32_t v = 0;
+  if (!TryTextToInt(Value, v)) return std::nullopt;
+  return v;
 }
 
 std::string UnescapeMarkupValue(std::string_view Value) {
