@@ -58,6 +58,16 @@ uint16_t ReadCode(TStream& s) {
   return uint16_t(b[0] | b[1] << 8);
 }
 
+// The variable an old stream's expression only reads ("____arg := name"), so that the glyph
+// keeps working by name: frozen values apply to it and the current stream form can store it.
+std::string PlainVariableName(TMiraParser& e) {
+  if (e.Count() != 1) return {};
+  TOpeData& op = e.Ope(0);
+  if (op.code != OP_ASSIGN || op.operands.size() != 1) return {};
+  const TParamVar* ref = op.operands[0]->AsRef();
+  return ref != nullptr ? ref->VarName() : std::string();
+}
+
 }  // namespace
 
 // Reads the whole stream before anything joins the word, so that damaged data adds nothing.
@@ -152,6 +162,7 @@ class TGlyphStreamReader {
         if (version_ < 102) {
           v->Expr = std::make_unique<TMiraParser>();
           v->Expr->LoadFromStream(s_);
+          v->Name = PlainVariableName(*v->Expr);
         } else {
           v->Name = CheckedReadStr(s_);
         }

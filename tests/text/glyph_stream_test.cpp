@@ -6,7 +6,9 @@
 
 #include "common/error.h"
 #include "data/stream.h"
+#include "expr/mira_parser.h"
 #include "expr/param_collection.h"
+#include "expr/param_var.h"
 #include "expr/sys_func_man.h"
 #include "markup_fixture.h"
 
@@ -122,6 +124,28 @@ TEST(GlyphStream, ReadsEveryVersion) {
     w2.LoadGlyphs(s2);
     EXPECT_EQ(Saved(w2), again);
   }
+}
+
+TEST(GlyphStream, OldVariablesThatReadOneVariableKeepItsName) {
+  TMiraParser e;
+  auto ref = std::make_unique<TParamVar>();
+  ref->SetVarName("hero");
+  e.Add(OP_ASSIGN, "____arg").operands.push_back(std::move(ref));
+  TMemoryStream expr;
+  e.SaveToStream(expr);
+  Bytes b;
+  b.Raw("TpWord101").Int(1).Deco(101, 1, -1, 0, 0, 0, "").Int(1);
+  b.Byte(WK_VAR).Int(0).Int(0).Str("").Raw(std::string(expr.View()));
+  TTpWord w;
+  w.FrozenValues = {"HERO=Kei"};
+  TMemoryStream s = b.Stream();
+  w.LoadGlyphs(s);
+  EXPECT_EQ(static_cast<const TWdOpeVar*>(w.Glyph(0))->Name, "hero");
+  w.ExpandVars(0, -1);
+  EXPECT_EQ(w.Count(), 4);
+  w.CollapseVars(0, -1);
+  const std::string saved = Saved(w);
+  EXPECT_NE(saved.find("hero"), std::string::npos);
 }
 
 TEST(GlyphStream, UseCountsComeFromTheGlyphs) {
