@@ -200,5 +200,23 @@ TEST_F(MarkupWord, DecorationsChangeOnWriteAndGoWithTheirLastUser) {
   EXPECT_EQ(list.Count(), 0);
 }
 
+TEST_F(MarkupWord, CopiesTakeTheirLooksAndExpansionsAlong) {
+  w.FrozenValues = {"v=xyz"};
+  w.SetText({"<B>a</B><VAR NAME=v>b"});
+  w.ExpandVars(0, -1);
+  ASSERT_EQ(w.Count(), 6);
+  TTpWord copy;
+  copy.CopyGlyphs(w, 1, 3);  // the variable and the first two characters of its value
+  ASSERT_EQ(copy.Count(), 3);
+  EXPECT_EQ(static_cast<const TWdOpeVar*>(copy.Glyph(0))->Expanded, 2);
+  EXPECT_EQ(copy.Decorations().Count(), 1);
+  EXPECT_EQ(static_cast<const TWdChar*>(copy.Glyph(1))->Decorate()->RefCount, 3);
+  copy.CopyGlyphs(w, 0, -1);
+  EXPECT_EQ(copy.Count(), 9);
+  EXPECT_EQ(copy.Decorations().Count(), 2);
+  EXPECT_EQ(copy.IndexOf(copy.Glyph(8)), 8);
+  EXPECT_EQ(w.IndexOf(copy.Glyph(0)), -1);
+}
+
 }  // namespace
 }  // namespace mira
