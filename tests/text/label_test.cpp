@@ -2,16 +2,12 @@
 // installed fonts), and the settings stream at each of its versions.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "common/error.h"
 #include "data/stream.h"
+#include "glyph_golden.h"
 #include "glyph_test_source.h"
-#include "platform/image_codecs.h"
-#include "platform/png_encoder.h"
 #include "text/label_list.h"
 
 namespace mira::test {
@@ -204,8 +200,7 @@ TEST_F(Labels, NewMetricsBlockFollowsTheFont) {
 
 // ---- the installed fonts
 
-// Labels drawn with the IPA faces must give exactly the stored picture. Set MIRA_UPDATE_GOLDEN to
-// write it anew after a deliberate change.
+// Labels drawn with the IPA faces must give exactly the stored picture.
 TEST(LabelPicture, MatchesTheGoldenPicture) {
   TFontPixelManager manager(MakeOutlineGlyphSource());
   TDIBX target;
@@ -231,20 +226,7 @@ TEST(LabelPicture, MatchesTheGoldenPicture) {
   outlined.SetAlpha(128);
   outlined[0].Draw(90, 24);
 
-  std::string png, error;
-  ASSERT_TRUE(platform::EncodePng(target.Lock(0, 0), target.Pitch(), 160, 64, png, error)) << error;
-  const std::string path = std::string(MIRA_TEST_DATA) + "/label_golden.png";
-  if (std::getenv("MIRA_UPDATE_GOLDEN")) {
-    std::ofstream(path, std::ios::binary) << png;
-    GTEST_SKIP() << "golden picture written";
-  }
-  std::ifstream file(path, std::ios::binary);
-  ASSERT_TRUE(file) << path;
-  const std::string golden((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  platform::DecodedImage want, got;
-  ASSERT_TRUE(platform::DecodePng(reinterpret_cast<const uint8_t*>(golden.data()), golden.size(), want, error));
-  ASSERT_TRUE(platform::DecodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size(), got, error));
-  EXPECT_EQ(got.bgr, want.bgr);
+  ExpectGoldenPicture(target, "label_golden.png");
 }
 
 }  // namespace
