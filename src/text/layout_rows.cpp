@@ -55,9 +55,9 @@ class TWordLayout {
     if (row_ && held_ > 0 && width_ > 0 && run > int64_t(width_) - row_->Width) CloseRow();
     TWdRow& r = Row();
     for (int32_t k = i; k <= j; ++k) AddToRow(w_.Glyph(k));
-    // A row that reaches below the page moves to a new page, unless it is the page's first.
-    // The page "already holds more than one row" counts the row being filled, so the first row
-    // of a page is never moved and the restart always makes progress.
+    // A row that reaches below the page moves to a new page, unless it is the page's first: the
+    // rows a page holds include the one being filled, so the first row of a page never moves and
+    // a restart always makes progress.
     if (w_.Paging && !page_->Rows.empty() && int64_t(y_) + RowHeight(r) > w_.Height) {
       // Restart at the row's first glyph of the list (its filler skipped): the operations before
       // its first visible glyph (events, alignment) belong on the new page too, and a row
@@ -112,13 +112,17 @@ class TWordLayout {
   // A row without visible glyphs (an empty line) keeps the height of a line of the word's
   // font, so that two line breaks leave a blank line.
   int32_t RowHeight(TWdRow& r) const {
-    if (!r.HasVisible) r.Band = std::max(r.Band, std::clamp(w_.FontHeight, 0, kMaxGlyphSize));
-    return r.ComputeHeight();
+    const int32_t band = r.Band;
+    if (!r.HasVisible) r.Band = std::max(band, std::clamp(w_.FontHeight, 0, kMaxGlyphSize));
+    const int32_t h = r.ComputeHeight();
+    r.Band = band;  // visible glyphs may still come
+    return h;
   }
 
   void CloseRow() {
     if (!row_) return;
-    RowHeight(*row_);
+    if (!row_->HasVisible) row_->Band = std::max(row_->Band, std::clamp(w_.FontHeight, 0, kMaxGlyphSize));
+    row_->ComputeHeight();
     row_->Y = y_;
     y_ += row_->Height + w_.LineSpace;
     page_->Rows.push_back(std::move(row_));

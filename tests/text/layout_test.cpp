@@ -123,6 +123,10 @@ TEST(Layout, RowBandWithImages) {
     EXPECT_EQ(r.Glyphs[1]->Y, c.image_y) << c.align;
     EXPECT_EQ(r.Glyphs[0]->Y, c.char_y) << c.align;
   }
+  // A row that starts with an operation takes its height from its characters alone.
+  MarkupLayout small(0, 100);
+  small.Lay("x<BR><EVENT VALUE=e><FONT SIZE=4>ab");
+  EXPECT_EQ(small.pages[0]->Rows[1]->Height, 4);
   MarkupLayout l(0, 100);
   l.Lay("a<IMG SRC=missing>");
   EXPECT_EQ(l.w.Glyph(1)->Width, 0);
