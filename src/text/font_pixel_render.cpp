@@ -125,14 +125,22 @@ struct Bar {
 
 }  // namespace
 
-void TFontPixel::RenderGlyph(TCustomDIBX* ColourSurface, TCustomDIBX* CoverageSurface, const TRect& Cell,
+void TFontPixel::RenderGlyph(TCustomDIBX* ColourSurface, TCustomDIBX* CoverageSurface, const TRect& CellRect,
                              int32_t Border, int32_t Shadow, bool FirstInRun, bool LastInRun, uint32_t TextColor,
                              uint32_t BorderColor, uint32_t ShadowColor, TRect& InkRect) const {
   InkRect = TRect{};
-  if (Empty() || !CoverageSurface) return;
+  if (Empty() || !CoverageSurface || Bitmap.size() < size_t(Width) * size_t(Height)) return;
   if (CoverageSurface->BitCount() != 8) throw EDataError("RenderGlyph: the coverage surface is not 8 bits a pixel");
   const int32_t b = std::clamp(Border, 0, kMaxGlyphBorder);
   const int32_t d = std::clamp(Shadow, 0, kMaxGlyphShadow);
+  // Coordinates far beyond any surface are held where the sums below cannot overflow; what lies
+  // there is clipped away anyway.
+  constexpr int32_t kFar = int32_t(1) << 28;
+  auto near = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, -kFar, kFar)); };
+  const TRect Cell{near(CellRect.Left), near(CellRect.Top), near(CellRect.Right), near(CellRect.Bottom)};
+  const int32_t underline = std::clamp(UnderlineThickness, 0, kMaxGlyphSize);
+  const int32_t strike = std::clamp(StrikeOutThickness, 0, kMaxGlyphSize);
+  const int32_t strike_pos = std::clamp(StrikeOutPos, -4 * kMaxGlyphSize, 4 * kMaxGlyphSize);
 
   // Centring by ABC widths when the glyph's advance is narrower than the usable cell. The outline
   // and the shadow have their own room in the cell, so they are not part of the usable width
@@ -150,12 +158,8 @@ void TFontPixel::RenderGlyph(TCustomDIBX* ColourSurface, TCustomDIBX* CoverageSu
     }
     shift = std::max<int64_t>(0, shift);
   }
-  const int64_t left64 = int64_t(Cell.Left) + LeftOffset + shift;
-  const int64_t top64 = int64_t(Cell.Top) + TopOffset;
-  // Far outside any surface: nothing to write (and no overflow in the coordinates below).
-  constexpr int64_t kFar = int64_t(1) << 28;
-  if (left64 < -kFar || left64 > kFar || top64 < -kFar || top64 > kFar) return;
-  const int32_t x0 = int32_t(left64), y0 = int32_t(top64);
+  const int32_t x0 = near(int64_t(Cell.Left) + LeftOffset + shift), y0 = near(int64_t(Cell.Top) + TopOffset);
+  if (Width > kMaxGlyphSize * 8 || Height > kMaxGlyphSize * 8) return;  // no font makes such a box
   TRect ink{x0, y0, x0 + Width + 2 * b + d, y0 + Height + 2 * b + d};
 
   // Underline and strike-out bars: the text bar, its outline b above, below and at the run's
@@ -174,9 +178,8 @@ void TFontPixel::RenderGlyph(TCustomDIBX* ColourSurface, TCustomDIBX* CoverageSu
     ink = Union(ink, Union(bar.text, Union(bar.border, bar.shadow)));
     bars.push_back(bar);
   };
-  if ((Style & FS_UNDERLINE) && UnderlineThickness > 0)
-    add_bar(Cell.Bottom - d - b - UnderlineThickness, UnderlineThickness);
-  if ((Style & FS_STRIKEOUT) && StrikeOutThickness > 0) add_bar(Cell.Top + b + StrikeOutPos, StrikeOutThickness);
+  if ((Style & FS_UNDERLINE) && underline > 0) add_bar(Cell.Bottom - d - b - underline, underline);
+  if ((Style & FS_STRIKEOUT) && strike > 0) add_bar(Cell.Top + b + strike_pos, strike);
 
   CoveragePlane cov(CoverageSurface);
   ColourPlane col(ColourSurface);

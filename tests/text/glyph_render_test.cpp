@@ -220,7 +220,8 @@ TEST(RenderGlyph, EveryWriteIsClipped) {
   g.UnderlineThickness = 2, g.StrikeOutThickness = 2, g.StrikeOutPos = 3;
   g.RightExtra = 100;
   const TRect cells[] = {{-4, -4, 6, 6}, {6, 6, 16, 16}, {-100, 3, 200, 13}, {0, 0, 100000, 8},
-                         {INT32_MAX - 10, 0, INT32_MAX, 10}, {INT32_MIN, INT32_MIN, INT32_MIN + 10, INT32_MIN + 10}};
+                         {INT32_MAX - 10, 0, INT32_MAX, 10}, {INT32_MIN, INT32_MIN, INT32_MIN + 10, INT32_MIN + 10},
+                         {-3, INT32_MIN, INT32_MAX, INT32_MAX}};
   for (const TRect& cell : cells) {
     for (int border : {0, 3, 1000}) {
       for (int shadow : {0, 2, 1000}) {
@@ -228,7 +229,8 @@ TEST(RenderGlyph, EveryWriteIsClipped) {
         TDIBX small_colour;
         small_colour.SetSize(3, 3, 32);
         TRect ink;
-        g.RenderGlyph(&small_colour, &s.coverage, cell, border, shadow, true, true, kText, kBorder, kShadow, ink);
+        for (bool last : {false, true})
+          g.RenderGlyph(&small_colour, &s.coverage, cell, border, shadow, !last, last, kText, kBorder, kShadow, ink);
         EXPECT_TRUE(ink.Empty() || (ink.Left >= 0 && ink.Top >= 0 && ink.Right <= 8 && ink.Bottom <= 8));
       }
     }
