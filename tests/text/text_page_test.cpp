@@ -140,6 +140,31 @@ TEST(PageReveal, PausedAndScrollView) {
   EXPECT_EQ(s.w.Caret, (TWdPoint{10, 10}));
 }
 
+TEST(PageReveal, ImagesShowAsStarsAndDrawWithImageAlpha) {
+  struct Case {
+    int image_alpha;
+    uint32_t pixel;
+  } cases[] = {{255, 0xFF0000}, {0, 0x000000}, {511, 0xFF0000}, {384, 0x7F0000}};
+  for (const Case& c : cases) {
+    Reveal r;
+    r.w.FadeTime = 0;
+    r.w.ImageAlpha = c.image_alpha;
+    r.images.sizes["p"] = {4, 4};
+    r.Start("a<IMG SRC=p>");
+    std::string shown;
+    r.Page().Reveal(16, &shown);
+    EXPECT_EQ(shown, "a*");
+    TDIBX target;
+    target.SetSize(40, 20, 32);
+    target.Fill(0);
+    r.w.Target = &target;
+    r.w.SetWidth(12);  // the picture is cut at the text area's right edge
+    r.Page().Draw();
+    EXPECT_NEAR(double(target.GetPixel(10, 9) >> 16), double(c.pixel >> 16), 3.0) << c.image_alpha;
+    EXPECT_EQ(target.GetPixel(12, 9), 0u) << c.image_alpha;
+  }
+}
+
 TEST(PageReveal, VariablesFromTheStore) {
   TParamCollection vars;
   vars.NewVariable("who", PT_STR)->Value()->SetString("Kei\rX");
