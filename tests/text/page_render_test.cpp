@@ -3,13 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
+#include "glyph_golden.h"
 #include "glyph_test_source.h"
 #include "markup_fixture.h"
-#include "platform/image_codecs.h"
-#include "platform/png_encoder.h"
 #include "text/font_pixel.h"
 
 namespace mira::test {
@@ -129,20 +126,7 @@ TEST(PagePicture, MatchesTheGoldenPicture) {
         "<FONT BORDER=2 BCOLOR=#800000 SHADOW=2 SCOLOR=#101010 SIZE=24>縁と影</FONT> <U>Under</U> <I>it</I>");
   l.pages[0]->Render(false);
   l.pages[0]->Draw();
-  std::string png, error;
-  ASSERT_TRUE(platform::EncodePng(target.Lock(0, 0), target.Pitch(), 312, 100, png, error)) << error;
-  const std::string path = std::string(MIRA_TEST_DATA) + "/page_golden.png";
-  if (std::getenv("MIRA_UPDATE_GOLDEN")) {
-    std::ofstream(path, std::ios::binary) << png;
-    GTEST_SKIP() << "golden picture written";
-  }
-  std::ifstream file(path, std::ios::binary);
-  ASSERT_TRUE(file) << path;
-  const std::string golden((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  platform::DecodedImage want, got;
-  ASSERT_TRUE(platform::DecodePng(reinterpret_cast<const uint8_t*>(golden.data()), golden.size(), want, error));
-  ASSERT_TRUE(platform::DecodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size(), got, error));
-  EXPECT_EQ(got.bgr, want.bgr);
+  ExpectGoldenPicture(target, "page_golden.png");
 }
 
 }  // namespace
