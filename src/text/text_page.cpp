@@ -30,7 +30,7 @@ bool IsReal(const TWdGlyph* g) {
 }  // namespace
 
 void TWdPage::ResetReveal() {
-  Reveal_ = TWdRevealState{};
+  RevealState = TWdRevealState{};
   Fading.clear();
   Animating.clear();
   Text.clear();
@@ -46,7 +46,7 @@ void TWdPage::MoveCaretBehind(const TWdGlyph* G) {
 
 // The glyph at the reveal position, moving the position on; nullptr when none is left.
 TWdGlyph* TWdPage::RevealNext() {
-  TWdRevealState& st = Reveal_;
+  TWdRevealState& st = RevealState;
   while (size_t(st.Row) < Rows.size()) {
     TWdRow& r = *Rows[size_t(st.Row)];
     if (size_t(st.Glyph) >= r.Glyphs.size()) {
@@ -67,7 +67,7 @@ TWdGlyph* TWdPage::RevealNext() {
 
 bool TWdPage::RevealStep(int64_t Elapsed, std::string* Revealed) {
   TTpWord& w = *Word;
-  TWdRevealState& st = Reveal_;
+  TWdRevealState& st = RevealState;
   st.WaitBalance -= Elapsed;
   while (st.WaitBalance <= 0 && size_t(st.Row) < Rows.size()) {
     const TWdRow& r = *Rows[size_t(st.Row)];
@@ -108,7 +108,7 @@ bool TWdPage::RevealStep(int64_t Elapsed, std::string* Revealed) {
 
 void TWdPage::Fade(int64_t Elapsed) {
   TTpWord& w = *Word;
-  TWdRevealState& st = Reveal_;
+  TWdRevealState& st = RevealState;
   st.FadeBalance += Elapsed * 256;
   const int64_t steps = w.FadeTime <= 0 ? 255 : st.FadeBalance / w.FadeTime;
   if (steps <= 0) return;
@@ -124,7 +124,7 @@ void TWdPage::Fade(int64_t Elapsed) {
 
 bool TWdPage::Reveal(int32_t Elapsed, std::string* Revealed) {
   TTpWord& w = *Word;
-  TWdRevealState& st = Reveal_;
+  TWdRevealState& st = RevealState;
   if (st.ResetPending) {
     st.ResetPending = false;
     if (w.FadeTime > 0) return st.Finished;

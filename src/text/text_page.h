@@ -35,7 +35,7 @@ class TWdPage : public TWdComposite {
   std::vector<std::unique_ptr<TWdRow>> Rows;
   int32_t FirstGlyph = 0, LastGlyph = -1;
   int32_t Scroll = 0;  // non-paging views scroll the page up by this much
-  TWdRevealState Reveal_;
+  TWdRevealState RevealState;
   std::vector<TWdReal*> Fading;
   std::vector<TWdImg*> Animating;
   std::string Text;  // revealed text so far
