@@ -5,7 +5,7 @@
 namespace mira::medialib {
 
 COggManager::COggManager(const StreamCallbacks& callbacks, SoundDevice& device)
-    : callbacks_(callbacks), device_(device), refill_clock_(device.ClockMs()) {}
+    : callbacks_(callbacks), device_(device) {}
 
 COggManager::~COggManager() {
   if (thread_.joinable()) {
@@ -80,7 +80,7 @@ void COggManager::SetUseThread(bool use_thread) {
 
 void COggManager::Update() {
   uint32_t now = device_.ClockMs();
-  if (now - refill_clock_ < kRefillMs) return;
+  if (refill_clock_ && now - *refill_clock_ < kRefillMs) return;
   refill_clock_ = now;
   Pass();
 }

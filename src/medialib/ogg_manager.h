@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "medialib/handle_table.h"
@@ -44,7 +45,7 @@ class COggManager {
   HandleTable<COggPlayer, 256> table_{TableTag::kOgg};
   StreamCallbacks callbacks_;
   SoundDevice& device_;
-  uint32_t refill_clock_;
+  std::optional<uint32_t> refill_clock_;  // none before the first pass
   bool use_thread_ = false;
   const MiraMixerApi* silence_device_ = nullptr;
   uint32_t silence_voice_ = 0;
