@@ -147,7 +147,8 @@ bool COggPlayer::PlayBuffered() {
 // stopped, for a move while paused). Called with the source lock only.
 bool COggPlayer::StartStream(int64_t frame, bool loop, bool play) {
   Decoded d;
-  if (source_->Seek(frame)) d = Decode(HalfBuffer(), size_, loop);
+  // A seek costs vorbisfile a search even to where it already is.
+  if (source_->Tell() == frame || source_->Seek(frame)) d = Decode(HalfBuffer(), size_, loop);
   std::lock_guard lock(lock_);
   if (closing_) return false;
   device_->stop(device_->context, voice_);

@@ -1,7 +1,6 @@
 #include "medialib/sound_files.h"
 
 #include <vorbis/vorbisenc.h>
-#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -129,19 +128,21 @@ std::string MakeOgg(const std::vector<int16_t>& samples, uint32_t channels, uint
   return out;
 }
 
+ov_callbacks MemoryOvCallbacks() {
+  return {[](void* p, size_t size, size_t n, void* s) { return size_t(StreamRead(s, p, int32_t(size * n))) / size; },
+          [](void* s, ogg_int64_t offset, int whence) {
+            auto* m = static_cast<MemoryStream*>(s);
+            int64_t base = whence == SEEK_CUR ? m->position : whence == SEEK_END ? int64_t(m->bytes.size()) : 0;
+            return StreamSeek(s, int32_t(base + offset)) == base + offset ? 0 : -1;
+          },
+          nullptr, [](void* s) { return long(StreamPosition(s)); }};
+}
+
 std::vector<int16_t> DecodeOgg(const std::string& file) {
   OggVorbis_File vf;
   std::vector<int16_t> out;
   MemoryStream stream{file};
-  ov_callbacks memory{
-      [](void* p, size_t size, size_t n, void* s) { return size_t(StreamRead(s, p, int32_t(size * n))) / size; },
-      [](void* s, ogg_int64_t offset, int whence) {
-        auto* m = static_cast<MemoryStream*>(s);
-        int64_t base = whence == SEEK_CUR ? m->position : whence == SEEK_END ? int64_t(m->bytes.size()) : 0;
-        return StreamSeek(s, int32_t(base + offset)) == base + offset ? 0 : -1;
-      },
-      nullptr, [](void* s) { return long(StreamPosition(s)); }};
-  if (ov_open_callbacks(&stream, &vf, nullptr, 0, memory) != 0) return out;
+  if (ov_open_callbacks(&stream, &vf, nullptr, 0, MemoryOvCallbacks()) != 0) return out;
   char buffer[8192];
   int link;
   for (long got; (got = ov_read(&vf, buffer, sizeof buffer, 0, 2, 1, &link)) > 0;) {

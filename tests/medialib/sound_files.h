@@ -2,6 +2,8 @@
 // library's reader), Ogg Vorbis encoded with libvorbisenc, a reference decode with vorbisfile, and
 // an in-memory caller stream with the four stream callbacks.
 #pragma once
+#include <vorbis/vorbisfile.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,5 +46,7 @@ int32_t StreamSize(void* stream);
 int32_t StreamRead(void* stream, void* buffer, int32_t count);
 int32_t StreamPosition(void* stream);
 int32_t StreamSeek(void* stream, int32_t position);
+// vorbisfile's callbacks over a MemoryStream, for reference decodes.
+ov_callbacks MemoryOvCallbacks();
 
 }  // namespace mira::test
