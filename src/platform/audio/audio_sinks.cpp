@@ -21,6 +21,8 @@ class SdlAudioSink final : public AudioSink {
   ~SdlAudioSink() override {
     SDL_CloseAudioDevice(device_);  // returns once no callback runs any more
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // SDL was started for this sink alone (a library used by a program without SDL): all of it goes.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
 
  private:
