@@ -8,15 +8,12 @@
 namespace {
 
 using mira::medialib::COggPlayer;
+using mira::medialib::LibraryState;
 using mira::medialib::State;
 
-// Runs `f` on the live player of `handle`; `none` for a dead handle, 0 before initialisation.
 template <typename F>
 int32_t OnPlayer(uint32_t handle, int32_t none, F&& f) {
-  auto* s = State();
-  if (!s) return 0;
-  std::shared_ptr<COggPlayer> player = s->ogg->Find(handle);
-  return player ? f(*player) : none;
+  return mira::medialib::WithItem([handle](LibraryState& s) { return s.ogg->Find(handle); }, none, f);
 }
 
 template <typename F>

@@ -6,14 +6,12 @@
 namespace {
 
 using mira::medialib::CVideo;
+using mira::medialib::LibraryState;
 using mira::medialib::State;
 
 template <typename F>
 int32_t OnVideo(uint32_t handle, int32_t none, F&& f) {
-  auto* s = State();
-  if (!s) return 0;
-  CVideo* v = s->video->Find(handle);
-  return v ? f(*v) : none;
+  return mira::medialib::WithItem([handle](LibraryState& s) { return s.video->Find(handle); }, none, f);
 }
 
 int32_t Initialised() { return State() ? 1 : 0; }

@@ -6,14 +6,12 @@
 namespace {
 
 using mira::medialib::CWmpPlayer;
+using mira::medialib::LibraryState;
 using mira::medialib::State;
 
 template <typename F>
 int32_t OnPlayer(uint32_t handle, int32_t none, F&& f) {
-  auto* s = State();
-  if (!s) return 0;
-  CWmpPlayer* p = s->wmp->Find(handle);
-  return p ? f(*p) : none;
+  return mira::medialib::WithItem([handle](LibraryState& s) { return s.wmp->Find(handle); }, none, f);
 }
 
 }  // namespace

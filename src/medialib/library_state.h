@@ -31,4 +31,14 @@ struct LibraryState {
 // nullptr while the library is not initialised.
 LibraryState* State();
 
+// The rule every export on a handle follows: `f` on what `find` gives for a live handle, `none`
+// for a dead one (0, deleted, or another table's), and 0 before initialisation.
+template <typename Find, typename F>
+int32_t WithItem(Find&& find, int32_t none, F&& f) {
+  LibraryState* s = State();
+  if (!s) return 0;
+  auto item = find(*s);
+  return item ? f(*item) : none;
+}
+
 }  // namespace mira::medialib
