@@ -3,6 +3,7 @@
 // another table, is recognised and answers as no handle at all. Not locked: the owner guards it.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -19,7 +20,13 @@ class HandleTable {
 
  public:
   static constexpr int kSlots = N;
-  explicit HandleTable(TableTag tag) : tag_(uint32_t(tag)) {}
+  // Each table made starts its generations elsewhere, so that a handle kept past miraFinal does
+  // not name a player of the next initialisation.
+  explicit HandleTable(TableTag tag) : tag_(uint32_t(tag)) {
+    static std::atomic<uint32_t> tables{0};
+    uint32_t first = (tables++ * 7919u) % (kGenerationLimit - 1) + 1;
+    for (Slot& s : slots_) s.generation = first;
+  }
 
   // Keeps the first empty slot (lowest index) for an item that is still being made; -1 when full.
   int Reserve() {

@@ -85,6 +85,17 @@ TEST_F(LibraryHandles, DeletedAndForeignHandlesAnswerAsNullOnes) {
   EXPECT_EQ(miraOggmanGetCount(), 1);
 }
 
+TEST_F(LibraryHandles, HandlesDoNotOutliveTheLibrary) {
+  uint32_t old = AddSound(TinyWav());
+  miraFinal();
+  EXPECT_EQ(miraOggGetBuffSize(old), 0);
+  Init();
+  uint32_t fresh = AddSound(TinyWav());
+  EXPECT_NE(fresh, old);
+  EXPECT_EQ(miraOggGetBuffSize(fresh), 40);
+  EXPECT_EQ(miraOggGetBuffSize(old), 0);
+}
+
 TEST_F(LibraryHandles, TablesHoldTheirSlotCountsAndReuseTheFirstFreedSlot) {
   struct Table {
     const char* name;

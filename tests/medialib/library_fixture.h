@@ -25,6 +25,9 @@ class LibraryTest : public ::testing::Test {
     sink_ = platform::WavFileSink::Create(mixer_, dir_ / "out.wav", why);
     ASSERT_TRUE(sink_) << why;
     device_ = const_cast<MiraMixerApi*>(mixer_.Api());
+    Init();
+  }
+  void Init() {
     ASSERT_EQ(miraInit(&window_, &panel_, nullptr, &device_, StreamSize, StreamRead, StreamPosition, StreamSeek,
                        nullptr, nullptr, 0),
               1);
