@@ -10,6 +10,8 @@
 
 namespace mira::medialib {
 
+static_assert(sizeof(MiraPcmFormat) == 16, "the format record callers receive is the classic 16-byte one");
+
 class CPcmSource {
  public:
   virtual ~CPcmSource() = default;

@@ -96,6 +96,19 @@ TEST_F(LibraryHandles, HandlesDoNotOutliveTheLibrary) {
   EXPECT_EQ(miraOggGetBuffSize(old), 0);
 }
 
+TEST_F(LibraryHandles, TheCallersDeviceIsReadWhenASoundIsMade) {
+  miraFinal();
+  device_ = nullptr;
+  Init();
+  device_ = const_cast<MiraMixerApi*>(mixer_.Api());  // filled after initialisation, before the first sound
+  uint32_t h = AddSound(TinyWav());
+  EXPECT_EQ(mixer_.VoiceCount(), 2) << "the sound and the silence that keeps the device running";
+  miraOggmanDel(h);
+  EXPECT_EQ(mixer_.VoiceCount(), 1);
+  miraFinal();
+  EXPECT_EQ(mixer_.VoiceCount(), 0);
+}
+
 TEST_F(LibraryHandles, TablesHoldTheirSlotCountsAndReuseTheFirstFreedSlot) {
   struct Table {
     const char* name;
