@@ -60,14 +60,13 @@ struct RingDevice {
 };
 
 void BM_PlayerRefill(benchmark::State& state) {
-  const medialib::StreamCallbacks callbacks{test::StreamSize, test::StreamRead, test::StreamPosition, test::StreamSeek};
   int64_t bytes = 0;
   for (auto _ : state) {
     test::MemoryStream stream{MinuteOgg()};
     RingDevice device;
     std::mutex lock;
     medialib::COggPlayer player(lock);
-    player.Open(&stream, true, callbacks, &device.api);
+    player.Open(&stream, true, test::MemoryStreamCallbacks(), &device.api);
     player.Play();
     const uint32_t pass = kRate / 20 * 4;  // 50 ms of 16-bit stereo
     while (!player.IsEnd()) {

@@ -8,10 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mira::test::MemoryStream stream{std::string(reinterpret_cast<const char*>(data), size)};
-  const mira::medialib::StreamCallbacks callbacks{mira::test::StreamSize, mira::test::StreamRead,
-                                                  mira::test::StreamPosition, mira::test::StreamSeek};
   mira::medialib::CVorbisSource ogg;
-  if (!ogg.Open(&stream, callbacks)) return 0;
+  if (!ogg.Open(&stream, mira::test::MemoryStreamCallbacks())) return 0;
   const MiraPcmFormat f = ogg.GetFormat();
   if (f.bits_per_sample != 16 || f.channels < 1 || f.channels > 2 || ogg.Total() < 0) std::abort();
   static uint8_t buffer[1 << 16];

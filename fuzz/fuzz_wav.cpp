@@ -8,10 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mira::test::MemoryStream stream{std::string(reinterpret_cast<const char*>(data), size)};
-  const mira::medialib::StreamCallbacks callbacks{mira::test::StreamSize, mira::test::StreamRead,
-                                                  mira::test::StreamPosition, mira::test::StreamSeek};
   mira::medialib::CWaveSource wav;
-  if (!wav.Open(&stream, callbacks)) return 0;
+  if (!wav.Open(&stream, mira::test::MemoryStreamCallbacks())) return 0;
   const MiraPcmFormat f = wav.GetFormat();
   const int64_t total = wav.Total();
   // Everything opened must be playable and no larger than the file.

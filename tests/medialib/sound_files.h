@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "medialib/stream_callbacks.h"
+
 namespace mira::test {
 
 struct WavSpec {
@@ -46,6 +48,8 @@ int32_t StreamSize(void* stream);
 int32_t StreamRead(void* stream, void* buffer, int32_t count);
 int32_t StreamPosition(void* stream);
 int32_t StreamSeek(void* stream, int32_t position);
+// The four callbacks above, as the library's decoders take them.
+inline medialib::StreamCallbacks MemoryStreamCallbacks() { return {StreamSize, StreamRead, StreamPosition, StreamSeek}; }
 // vorbisfile's callbacks over a MemoryStream, for reference decodes.
 ov_callbacks MemoryOvCallbacks();
 
