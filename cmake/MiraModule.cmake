@@ -14,9 +14,10 @@ function(mira_module name)
   endif()
 endfunction()
 
-# One test program per test folder, made of every .cpp in it, registered with CTest.
+# One test program per test folder, made of every .cpp in it, registered with CTest (its tests'
+# names after PREFIX when given, so that `ctest -R` can pick one program's tests).
 function(mira_test name)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "PREFIX" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)  # a folder whose tests are still to come
     return()
@@ -28,5 +29,5 @@ function(mira_test name)
   # Leaks inside system libraries (fontconfig keeps part of its configuration for good) are not
   # ours to mend; the sanitizer build is told so once, for test programs and the players they run.
   set(environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 ENVIRONMENT "${environment}")
+  gtest_discover_tests(${name} TEST_PREFIX "${T_PREFIX}" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 ENVIRONMENT "${environment}")
 endfunction()

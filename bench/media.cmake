@@ -1,0 +1,6 @@
+pkg_check_modules(BENCH_VORBIS IMPORTED_TARGET vorbisenc vorbisfile vorbis ogg)
+if(BENCH_VORBIS_FOUND)
+  mira_bench(media DEPS mira_medialib PkgConfig::BENCH_VORBIS)
+  target_sources(bench_media PRIVATE ${PROJECT_SOURCE_DIR}/tests/medialib/sound_files.cpp)
+  target_include_directories(bench_media PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+endif()
