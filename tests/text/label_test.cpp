@@ -118,7 +118,8 @@ TEST_F(Labels, SettingsStreamAtEveryVersion) {
   struct Case {
     int32_t version, stored_anti_alias, anti_alias;
     bool shadow;
-  } cases[] = {{100, 1, 0}, {108, 2, 3}, {108, 0, 0}, {109, 1, 1}, {109, 2, 2}, {121, 3, 3}, {122, 0, 0, true},
+  } cases[] = {{100, 1, 0, false}, {108, 2, 3, false}, {108, 0, 0, false}, {109, 1, 1, false}, {109, 2, 2, false},
+               {121, 3, 3, false}, {122, 0, 0, true},
                {130, 2, 2, true}};
   for (const Case& c : cases) {
     SettingsBytes in;
