@@ -14,6 +14,9 @@ void AppendInt(std::string& out, int32_t v);
 // below 1E15, otherwise scientific with a bare exponent ("1E20", "1.5E-7").
 std::string FloatToText(long double x);
 
+// The value of a hexadecimal digit, or -1.
+int HexDigit(char c);
+
 // Optional sign, then decimal digits or "$" and hexadecimal digits. False (v untouched) for
 // anything else, including a decimal value outside the 32-bit range.
 bool TryTextToInt(std::string_view s, int32_t& v);

@@ -45,17 +45,6 @@ const TTagAttr* TTag::Find(std::string_view AttrName) const {
   return nullptr;
 }
 
-namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
 std::optional<int32_t> ParseMarkupColor(std::string_view Value) {
   if (Value.size() < 2 || Value[0] != '#') return std::nullopt;
   uint32_t rgb = 0;

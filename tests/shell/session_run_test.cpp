@@ -49,6 +49,15 @@ Outcome RunGame(TempDir& work, const std::string& game, std::vector<std::string>
   return {work.Read(tag + ".jsonl"), work.Read(tag + ".png")};
 }
 
+// Two headless replays of the session each end with the recorded variables and picture.
+void ExpectReplaysMatch(TempDir& work, const std::string& session, const Outcome& recorded) {
+  for (const char* tag : {"replay-1", "replay-2"}) {
+    const Outcome replay = RunGame(work, "", {"--headless", "--replay", work / session}, tag);
+    EXPECT_EQ(replay.vars, recorded.vars) << tag;
+    EXPECT_EQ(replay.picture, recorded.picture) << tag;
+  }
+}
+
 TEST(SessionRun, AHeadlessRecordingReplaysToTheSameRunWhateverTheClockStep) {
   TempDir work;
   const std::string game = BuildTestGame(work, {{"mira.mpt", kProject}, {"start.mst", kStart}});
@@ -104,11 +113,7 @@ TEST(SessionRun, ASessionRecordedInAWindowReplaysHeadlessToTheSameRun) {
   // Two clicks, the save, the load, and the third click after the load.
   EXPECT_NE(window.vars.find(R"("name": "clicks", "kind": "int", "dims": [], "values": [3])"), std::string::npos)
       << window.vars;
-  for (const char* tag : {"replay-1", "replay-2"}) {
-    const Outcome replay = RunGame(work, "", {"--headless", "--replay", work / "session.txt"}, tag);
-    EXPECT_EQ(replay.vars, window.vars) << tag;
-    EXPECT_EQ(replay.picture, window.picture) << tag;
-  }
+  ExpectReplaysMatch(work, "session.txt", window);
 }
 
 TEST(SessionRun, AReplayOfTheDemoIsTheSameOnEveryRun) {
@@ -119,11 +124,7 @@ TEST(SessionRun, AReplayOfTheDemoIsTheSameOnEveryRun) {
                                    {"--headless", "--frames", "200", "--input", work / "input.txt", "--record",
                                     work / "demo.txt"},
                                    "recorded");
-  for (const char* tag : {"replay-1", "replay-2"}) {
-    const Outcome replay = RunGame(work, "", {"--headless", "--replay", work / "demo.txt"}, tag);
-    EXPECT_EQ(replay.vars, recorded.vars) << tag;
-    EXPECT_EQ(replay.picture, recorded.picture) << tag;
-  }
+  ExpectReplaysMatch(work, "demo.txt", recorded);
 }
 
 TEST(SessionRun, BadSessionsAndCombinationsAreRefusedBeforeRunning) {
