@@ -1,0 +1,207 @@
+// The effects that draw their step directly: fade, scrolls, white and black flashes, mosaic,
+// the blinds that stretch one line (sudare), spotlight, and mask white / mask black.
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/blend_pixel.h"
+#include "graphics/surface_access.h"
+#include "wipes/wipe_kinds.h"
+
+namespace mira {
+
+namespace {
+
+// An offset from a script's parameter, held to where it still shows something of the picture:
+// drawing there gives the same result, and no later sum can overflow.
+int32_t Offset(double v, int32_t size) { return int32_t(std::clamp(std::nearbyint(v), -double(size), double(size))); }
+
+}  // namespace
+
+// ---- fade and scrolls ----------------------------------------------------------------------
+
+void TWipeFade::DrawStep() {
+  CopyFrom(From);
+  // To slides in from (p0, p1) while it fades in; f is what is left of the way.
+  const double f = Q();
+  const int32_t x = Offset(Params[0] * f, W()), y = Offset(Params[1] * f, H());
+  Target->DrawAlpha(x, y, To, Rect(0, 0, W(), H()), false, false, false, int(Scaled(256)));
+}
+
+void TWipeScrollH::DrawStep() {
+  const int32_t a = int32_t(Scaled(W()));
+  const TRect all = Rect(0, 0, W(), H());
+  Target->Draw(Reverse ? a : -a, 0, From, all, false, false, false);
+  Target->Draw(Reverse ? a - W() : W() - a, 0, To, all, false, false, false);
+}
+
+void TWipeScrollV::DrawStep() {
+  const int32_t a = int32_t(Scaled(H()));
+  const TRect all = Rect(0, 0, W(), H());
+  Target->Draw(0, Reverse ? a : -a, From, all, false, false, false);
+  Target->Draw(0, Reverse ? a - H() : H() - a, To, all, false, false, false);
+}
+
+// ---- flashes -------------------------------------------------------------------------------
+
+void TWipeWhite::DrawStep() {
+  const int32_t a = int32_t(Scaled(511));
+  if (a <= 255) {
+    CopyFrom(From);
+    Tint(a);
+  } else {
+    CopyFrom(To);
+    Tint(511 - a);
+  }
+}
+
+void TWipeWhite::Tint(int32_t level) { Target->FillRectAdd(Area(), Grey(level)); }
+
+void TWipeBlack::Tint(int32_t level) { Target->FillRectSub(Area(), Grey(level)); }
+
+void TWipeFlash::DrawStep() {
+  CopyFrom(To);
+  Target->FillRectAdd(Area(), Grey(255 - int32_t(Scaled(255))));
+}
+
+// ---- mosaic --------------------------------------------------------------------------------
+
+void TWipeMosaic::DrawStep() {
+  if (work_.Width() != W() || work_.Height() != H() || work_.BitCount() != 32) work_.SetSize(W(), H(), 32);
+  const int64_t u = Scaled(1023);
+  // s in 1/256: the reduced picture's share of a quarter of the size; blocks of about 1024 / s
+  // pixels grow to their largest at the middle and shrink back.
+  const int64_t s = u <= 511 ? 263 - (u / 2) * 15 / 16 : (((u - 512) / 2) * 15) / 16 + 24;
+  const int32_t w = int32_t(std::max<int64_t>(1, (W() / 4) * s / 256));
+  const int32_t h = int32_t(std::max<int64_t>(1, (H() / 4) * s / 256));
+  const TRect small = Rect(0, 0, w, h), all = Rect(0, 0, W(), H());
+  if (u <= 767) work_.StretchDraw(small, From, all, false, false, false, 255);
+  if (u >= 256 && u <= 511) work_.StretchDraw(small, To, all, false, false, false, int((u - 256) / 4));
+  else if (u >= 512 && u <= 767) work_.StretchDraw(small, To, all, false, false, false, int((u - 256) / 2));
+  else if (u >= 768) work_.StretchDraw(small, To, all, false, false, false, 255);
+  Target->StretchDraw(all, &work_, small, false, false, false, 255);
+}
+
+// ---- sudare --------------------------------------------------------------------------------
+
+void TWipeSudareH::DrawStep() {
+  const int32_t w = W();
+  int32_t p = int32_t(Scaled(2 * int64_t(w) - 1));
+  TCustomDIBX* source = From;
+  if (p >= w) source = To, p = 2 * w - p - 1;
+  // Forward: column p over columns 0..p; Reverse: column W - p - 1 over the columns from it to
+  // the right edge. The rest of the row is the source as it is.
+  const int32_t column = Reverse ? w - p - 1 : p;
+  const int32_t lo = Reverse ? column : 0, hi = Reverse ? w - 1 : p;
+  const TRect& a = Area();
+  detail::LockedRows d(Target), s(source);
+  if (!d || !s) return;
+  for (int32_t y = a.Top; y < a.Bottom; ++y) {
+    uint32_t* out = d.Px32(0, y);
+    const uint32_t* in = s.Px32(0, y);
+    const uint32_t edge = in[column];
+    for (int32_t x = a.Left; x < a.Right; ++x) out[x] = x >= lo && x <= hi ? edge : in[x];
+  }
+}
+
+void TWipeSudareV::DrawStep() {
+  const int32_t h = H();
+  int32_t p = int32_t(Scaled(2 * int64_t(h) - 1));
+  TCustomDIBX* source = From;
+  if (p >= h) source = To, p = 2 * h - p - 1;
+  const int32_t row = Reverse ? h - p - 1 : p;
+  const int32_t lo = Reverse ? row : 0, hi = Reverse ? h - 1 : p;
+  const TRect& a = Area();
+  detail::LockedRows d(Target), s(source);
+  if (!d || !s) return;
+  for (int32_t y = a.Top; y < a.Bottom; ++y) {
+    const uint32_t* in = s.Px32(a.Left, y >= lo && y <= hi ? row : y);
+    std::copy_n(in, a.Width(), d.Px32(a.Left, y));
+  }
+}
+
+// ---- spotlight -----------------------------------------------------------------------------
+
+TWipeSpot::TWipeSpot(TCustomDIBX* target, TCustomDIBX* from, TCustomDIBX* to) : TCustomWipe(target, from, to) {
+  BuildDistances();
+}
+
+void TWipeSpot::SetReverse(bool value) {
+  TCustomWipe::SetReverse(value);
+  BuildDistances();
+}
+
+// Distances from the centre (W div 2, H div 2); Reverse counts them from the corners inwards.
+void TWipeSpot::BuildDistances() {
+  const int32_t cx = W() / 2, cy = H() / 2;
+  const int32_t corner = int32_t(std::nearbyint(std::hypot(double(cy), double(cx))));
+  total_ = corner + 512;
+  distance_.resize(size_t(W()) * size_t(H()));
+  for (int32_t y = 0; y < H(); ++y)
+    for (int32_t x = 0; x < W(); ++x) {
+      const int32_t n = int32_t(std::nearbyint(std::hypot(double(std::abs(y - cy)), double(std::abs(x - cx)))));
+      distance_[size_t(y) * size_t(W()) + size_t(x)] = Reverse ? corner - n : n;
+    }
+}
+
+void TWipeSpot::DrawStep() {
+  const int64_t b = Scaled(total_);
+  const TRect& a = Area();
+  detail::LockedRows d(Target), f(From), t(To);
+  if (!d || !f || !t) return;
+  for (int32_t y = a.Top; y < a.Bottom; ++y) {
+    const int32_t* n = distance_.data() + size_t(y) * size_t(W());
+    uint32_t* out = d.Px32(0, y);
+    const uint32_t *from = f.Px32(0, y), *to = t.Px32(0, y);
+    for (int32_t x = a.Left; x < a.Right; ++x) {
+      const int64_t nx = n[x];
+      const bool old = b < nx + 256;
+      const uint32_t pixel = old ? from[x] : to[x];
+      // The glow rises to full white on the old picture's side and falls away on the new one's.
+      if (b >= nx && b < nx + 512) {
+        const uint32_t v = uint32_t(old ? b - nx : nx - b + 511);
+        out[x] = pixel::AddSat(v * 0x010101u, pixel);
+      } else {
+        out[x] = pixel;
+      }
+    }
+  }
+}
+
+// ---- mask white and mask black -------------------------------------------------------------
+
+void TWipeShadowWhite::Prepare() {
+  greys_ = LoadMaskGreys(MaskName, Reverse, W(), H());
+  loaded_ = true;
+}
+
+void TWipeShadowWhite::DrawStep() {
+  if (!loaded_) Prepare();
+  if (greys_.empty()) {  // a mask picture without pixels: straight to the new picture
+    CopyFrom(To);
+    return;
+  }
+  const int64_t k = Scaled(768);
+  // Per grey value: which picture and the grey it is lightened (darkened) by.
+  bool newer[256];
+  uint32_t grey[256];
+  for (int32_t g = 0; g < 256; ++g) {
+    const int64_t v = std::clamp<int64_t>(k + g - 256, 0, 511);
+    newer[g] = v > 255;
+    grey[g] = uint32_t(v > 255 ? 511 - v : v) * 0x010101u;
+  }
+  const bool darkens = Darkens();
+  const TRect& a = Area();
+  detail::LockedRows d(Target), f(From), t(To);
+  if (!d || !f || !t) return;
+  for (int32_t y = a.Top; y < a.Bottom; ++y) {
+    const uint8_t* g = greys_.data() + size_t(y) * size_t(W());
+    uint32_t* out = d.Px32(0, y);
+    const uint32_t *from = f.Px32(0, y), *to = t.Px32(0, y);
+    for (int32_t x = a.Left; x < a.Right; ++x) {
+      const uint32_t pixel = newer[g[x]] ? to[x] : from[x];
+      out[x] = darkens ? pixel::SubSat(grey[g[x]], pixel) : pixel::AddSat(grey[g[x]], pixel);
+    }
+  }
+}
+
+}  // namespace mira

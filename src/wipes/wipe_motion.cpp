@@ -1,0 +1,333 @@
+// The effects that move the pictures: shrink and grow, ripple, blur, twist, falling chips and
+// zoom.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "common/tp_random.h"
+#include "graphics/surface_access.h"
+#include "wipes/wipe_kinds.h"
+
+namespace mira {
+
+namespace {
+
+// Rounding to nearest (halves to even) of a value that may lie beyond 32 bits.
+int64_t Round(double v) { return int64_t(std::clamp(std::nearbyint(v), -4.0e18, 4.0e18)); }
+
+// An angle in 1/256 of a turn, brought into one turn.
+int Turn(int64_t angle) { return int(((angle % 256) + 256) % 256); }
+
+}  // namespace
+
+// ---- shrink and grow -----------------------------------------------------------------------
+
+void TWipeSmall::DrawStep() {
+  CopyFrom(To);
+  const int a = int(Round(Q() * 255));
+  const int64_t angle = Round(double(Params[0]) * T());
+  Target->DrawRotate(W() / 2, H() / 2, a, a, From, Rect(0, 0, W(), H()), W() / 2, H() / 2,
+                     Turn(Reverse ? -angle : angle), false, false, false, a);
+}
+
+void TWipeBig::DrawStep() {
+  CopyFrom(From);
+  const int a = int(Round(T() * 255));
+  const int64_t angle = Round(double(Params[0]) * Q());
+  Target->DrawRotate(W() / 2, H() / 2, a, a, To, Rect(0, 0, W(), H()), W() / 2, H() / 2,
+                     Turn(Reverse ? -angle : angle), false, false, false, a);
+}
+
+// ---- ripple --------------------------------------------------------------------------------
+
+// One quarter of the picture is worked out; the others mirror it. Pixel (x, y) lies dx
+// columns right of the centre line (x >= W div 2) or left of it, counted outwards from 0, and
+// its distance and direction are those of its centre, (dx + 0.5, dy + 0.5) from the middle.
+TWipeRipple::TWipeRipple(TCustomDIBX* target, TCustomDIBX* from, TCustomDIBX* to) : TCustomWipe(target, from, to) {
+  qw_ = W() - W() / 2;
+  qh_ = H() - H() / 2;
+  const size_t n = size_t(qw_) * size_t(qh_);
+  radius_.resize(n);
+  cos_.resize(n);
+  sin_.resize(n);
+  for (int32_t dy = 0; dy < qh_; ++dy)
+    for (int32_t dx = 0; dx < qw_; ++dx) {
+      const double x = dx + 0.5, y = dy + 0.5, r = std::hypot(x, y);
+      const size_t i = size_t(dy) * size_t(qw_) + size_t(dx);
+      radius_[i] = int32_t(std::nearbyint(r));
+      cos_[i] = int32_t(std::nearbyint(x / r * 65536));
+      sin_[i] = int32_t(std::nearbyint(y / r * 65536));
+    }
+  BuildWave();
+}
+
+void TWipeRipple::SetParam(int32_t index, int32_t value) {
+  TCustomWipe::SetParam(index, value);
+  if (index == 0) BuildWave();
+}
+
+// Four teeth of a sawtooth rising to the amplitude p0. A picture under 12 x 12 has no room for
+// them (the wave would have no entries): the table stays empty.
+void TWipeRipple::BuildWave() {
+  const int32_t length = 2 * std::min(W() / 2, H() / 2) / 3;
+  const int64_t tooth = length / 4;
+  wave_.clear();
+  if (tooth < 1) return;
+  for (int64_t i = 0; i < length; ++i) wave_.push_back(int32_t((i % tooth) * Params[0] / tooth));
+}
+
+void TWipeRipple::DrawStep() {
+  if (wave_.empty()) {  // too small a picture for a wave: straight to the new picture
+    CopyFrom(To);
+    return;
+  }
+  const int64_t length = int64_t(wave_.size());
+  const int32_t hw = W() / 2, hh = H() / 2;
+  const int64_t front = Scaled(Round(std::hypot(double(hh), double(hw))) + length);
+  const TRect& a = Area();
+  detail::LockedRows d(Target), f(From), t(To);
+  if (!d || !f || !t) return;
+  for (int32_t y = a.Top; y < a.Bottom; ++y) {
+    const bool down = y >= hh;
+    const int32_t dy = down ? y - hh : hh - 1 - y;
+    uint32_t* out = d.Px32(0, y);
+    const uint32_t *from = f.Px32(0, y), *to = t.Px32(0, y);
+    for (int32_t x = a.Left; x < a.Right; ++x) {
+      const bool right = x >= hw;
+      const int32_t dx = right ? x - hw : hw - 1 - x;
+      const size_t i = size_t(dy) * size_t(qw_) + size_t(dx);
+      const int64_t idx = radius_[i] + (length - 1) - front;
+      if (idx > length - 1) {
+        out[x] = from[x];
+        continue;
+      }
+      out[x] = to[x];
+      if (idx < 0) continue;
+      // To, sampled farther out (or in) along the pixel's own direction; the sample's quarter
+      // position is truncated from 16.16. A sample off the picture leaves To's own pixel.
+      const int64_t r = radius_[i] + wave_[size_t(idx)];
+      if (r < 0) continue;
+      const int64_t sdx = (r * cos_[i]) >> 16, sdy = (r * sin_[i]) >> 16;
+      const int64_t sx = right ? hw + sdx : hw - 1 - sdx, sy = down ? hh + sdy : hh - 1 - sdy;
+      if (sx >= 0 && sx < W() && sy >= 0 && sy < H()) out[x] = t.Px32(int32_t(sx), int32_t(sy))[0];
+    }
+  }
+}
+
+// ---- blur ----------------------------------------------------------------------------------
+
+namespace {
+
+// Box blur of the given radius, across and then down; the edge pixels repeat beyond the edge and
+// each channel's sum is divided by the box width, rounding down.
+void BoxBlur(TCustomDIBX& source, TDIBX& out, int32_t radius) {
+  const int32_t w = source.Width(), h = source.Height();
+  out.SetSize(w, h, 32);
+  out.Assign(&source);
+  if (radius < 1 || w < 1 || h < 1) return;
+  const int64_t box = 2 * int64_t(radius) + 1;
+  std::vector<uint32_t> line(size_t(std::max(w, h)));
+  auto pass = [&](int32_t count, int32_t length, auto at) {
+    for (int32_t k = 0; k < count; ++k) {
+      for (int32_t i = 0; i < length; ++i) line[size_t(i)] = *at(k, i);
+      int64_t sum[3] = {};
+      auto add = [&](int32_t i, int64_t sign) {
+        const uint32_t p = line[size_t(std::clamp(i, 0, length - 1))];
+        sum[0] += sign * (p & 255), sum[1] += sign * (p >> 8 & 255), sum[2] += sign * (p >> 16 & 255);
+      };
+      for (int32_t i = -radius; i <= radius; ++i) add(i, 1);
+      for (int32_t i = 0; i < length; ++i) {
+        *at(k, i) = uint32_t(sum[0] / box) | uint32_t(sum[1] / box) << 8 | uint32_t(sum[2] / box) << 16;
+        add(i + radius + 1, 1);
+        add(i - radius, -1);
+      }
+    }
+  };
+  detail::LockedRows rows(&out);
+  pass(h, w, [&](int32_t y, int32_t x) { return rows.Px32(x, y); });
+  pass(w, h, [&](int32_t x, int32_t y) { return rows.Px32(x, y); });
+}
+
+}  // namespace
+
+void TWipeBlurWhite::DrawStep() {
+  // The blurred pictures are made at the first step: by then the screens have drawn what the
+  // flip is to show.
+  if (!blurred_) {
+    const int32_t radius = std::min(W(), H()) / 20;
+    BoxBlur(*From, blurred_from_, radius);
+    BoxBlur(*To, blurred_to_, radius);
+    blurred_ = true;
+  }
+  const int64_t u = Scaled(639);
+  const TRect all = Rect(0, 0, W(), H());
+  auto tint = [&](int64_t level) {
+    if (Darkens()) Target->FillRectSub(Area(), Grey(int32_t(level)));
+    else Target->FillRectAdd(Area(), Grey(int32_t(level)));
+  };
+  if (u < 256) {
+    CopyFrom(From);
+    Target->DrawAlpha(0, 0, &blurred_from_, all, false, false, false, int(u));
+  } else if (u < 320) {
+    CopyFrom(&blurred_from_);
+    tint((u - 256) * 4);
+  } else if (u < 384) {
+    CopyFrom(&blurred_to_);
+    tint((383 - u) * 4);
+  } else {
+    CopyFrom(To);
+    Target->DrawAlpha(0, 0, &blurred_to_, all, false, false, false, int(639 - u));
+  }
+}
+
+// ---- twist ---------------------------------------------------------------------------------
+
+namespace {
+
+// Stretches n source pixels (step apart) over `length` pixels at out, nearest below.
+void StretchLine(uint32_t* out, ptrdiff_t out_step, const uint32_t* in, ptrdiff_t in_step, int64_t n, int64_t length) {
+  for (int64_t i = 0; i < length; ++i) out[i * out_step] = in[(i * n / length) * in_step];
+}
+
+// The turn of line i of n at time t: the line's width factor cos(theta), or where theta is
+// outside [0, pi) which picture it shows (-1 From, 1 To).
+struct TTwistLine {
+  int show;        // -1 From, 1 To, 0 turned
+  int64_t extent;  // signed width of the turned line: > 0 From, < 0 To
+};
+
+TTwistLine TwistLine(double t, int64_t i, int64_t n, int64_t size) {
+  const double theta = 1.5 * std::numbers::pi * t - double(i) / double(n) * std::numbers::pi / 2;
+  // A line not yet turning still shows From (it never shows what Target held before).
+  if (theta < 0) return {-1, 0};
+  if (theta >= std::numbers::pi) return {1, 0};
+  return {0, Round(std::cos(theta) * double(size))};
+}
+
+}  // namespace
+
+// Each row turns about the vertical axis, the top first (Reverse: the bottom first): its
+// picture narrows to nothing, centred on black, and comes back as To's row.
+void TWipeTwistH::DrawStep() {
+  const double t = T();
+  const int64_t w = W();
+  const TRect& a = Area();
+  detail::LockedRows d(Target), f(From), to(To);
+  if (!d || !f || !to) return;
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  for (int32_t y = a.Top; y < a.Bottom; ++y) {
+    const TTwistLine line = TwistLine(t, Reverse ? H() - 1 - y : y, H(), w);
+    const uint32_t* from = f.Px32(0, y);
+    const uint32_t* into = to.Px32(0, y);
+    if (line.show != 0) {
+      std::copy_n(line.show < 0 ? from : into, size_t(w), row.begin());
+    } else {
+      std::fill(row.begin(), row.end(), 0u);
+      const int64_t extent = std::abs(line.extent);
+      // Centred: an odd leftover column goes to the right.
+      if (extent > 0) StretchLine(row.data() + (w - extent) / 2, 1, line.extent > 0 ? from : into, 1, w, extent);
+    }
+    std::copy(row.begin() + a.Left, row.begin() + a.Right, d.Px32(a.Left, y));
+  }
+}
+
+// The same per column, turning about the horizontal axis, the left column first.
+void TWipeTwistV::DrawStep() {
+  const double t = T();
+  const int64_t h = H();
+  const TRect& a = Area();
+  detail::LockedRows d(Target), f(From), to(To);
+  if (!d || !f || !to) return;
+  const ptrdiff_t step = ptrdiff_t(Target->Pitch() / 4);
+  std::vector<uint32_t> column(static_cast<size_t>(h));
+  for (int32_t x = a.Left; x < a.Right; ++x) {
+    const TTwistLine line = TwistLine(t, Reverse ? W() - 1 - x : x, W(), h);
+    TCustomDIBX* source = line.show < 0 || line.extent > 0 ? From : To;
+    const uint32_t* in = (source == From ? f : to).Px32(x, 0);
+    const ptrdiff_t in_step = ptrdiff_t(source->Pitch() / 4);
+    if (line.show != 0) {
+      for (int64_t y = 0; y < h; ++y) column[size_t(y)] = in[y * in_step];
+    } else {
+      std::fill(column.begin(), column.end(), 0u);
+      const int64_t extent = std::abs(line.extent);
+      if (extent > 0) StretchLine(column.data() + (h - extent) / 2, 1, in, in_step, h, extent);
+    }
+    uint32_t* out = d.Px32(x, 0);
+    for (int32_t y = a.Top; y < a.Bottom; ++y) out[y * step] = column[size_t(y)];
+  }
+}
+
+// ---- falling chips -------------------------------------------------------------------------
+
+void TWipeCrack::SetParam(int32_t index, int32_t value) {
+  // Tiles of at least 16 pixels (and, where they are cut, no larger than the picture); start
+  // steps never negative.
+  if (index == 0) value = std::max(value, 16);
+  if (index == 1) value = std::max(value, 0);
+  TCustomWipe::SetParam(index, value);
+  prepared_ = false;
+}
+
+// The tiles get their start in a shuffled order and a sideways speed. The shuffle comes from the
+// program's generator with a fixed seed, so a flip looks the same on every run (screenshots of
+// a game compare equal).
+void TWipeCrack::Prepare() {
+  const int32_t s = std::clamp(Params[0], 16, std::max({W(), H(), 16}));
+  const int64_t step = std::max(Params[1], 0);
+  const int32_t columns = (W() + s - 1) / s, rows = (H() + s - 1) / s;
+  const int32_t n = columns * rows;
+  TTpRandom random(12341, 0x43484950);
+  random.Reset(n);
+  tiles_.clear();
+  tiles_.reserve(size_t(n));
+  for (int32_t j = 0; j < n; ++j) {
+    const int32_t k = random.NextUnique();
+    // Random(200) - 100 from the generator's high bits (its low bits repeat quickly).
+    const int32_t speed = int32_t((uint64_t(random.Next()) * 200) >> 32) - 100;
+    tiles_.push_back({(k % columns) * s, (k / columns) * s, j * step, speed});
+  }
+  // The first step at which a tile has fallen through the bottom from the top row.
+  int64_t fall = 0;
+  while ((5 * fall * fall - 1500 * fall) / 1000 < H()) ++fall;
+  total_ = std::max<int64_t>((n > 0 ? (n - 1) * step : 0) + fall, 1);
+  prepared_ = true;
+}
+
+void TWipeCrack::DrawStep() {
+  if (!prepared_) Prepare();
+  const int64_t b = Scaled(total_);
+  const int32_t s = std::clamp(Params[0], 16, std::max({W(), H(), 16}));
+  CopyFrom(To);
+  auto draw = [&](const TWipeCrackDraw& tile, int64_t x, int64_t y) {
+    const TRect home = Rect(tile.x, tile.y, std::min(tile.x + s, W()), std::min(tile.y + s, H()));
+    x = std::clamp<int64_t>(x, -int64_t(W()), W());
+    Target->Draw(int32_t(x), int32_t(y), From, home, false, false, false);
+  };
+  for (const TWipeCrackDraw& tile : tiles_)
+    if (tile.start > b) draw(tile, tile.x, tile.y);
+  // Moving tiles, the last started first, so that the earlier ones fall in front.
+  for (auto it = tiles_.rbegin(); it != tiles_.rend(); ++it) {
+    if (it->start > b) continue;
+    const int64_t a = b - it->start;
+    const int64_t y = it->y + (5 * a * a - 1500 * a) / 1000;
+    if (y >= H()) continue;  // fallen out of the picture
+    draw(*it, it->x + a * it->speed / 100, y);
+  }
+}
+
+// ---- zoom ----------------------------------------------------------------------------------
+
+// The view closes in on point (p0, p1) of From, then opens out of the same point of To.
+void TWipeZoomin::DrawStep() {
+  const double p = 2 * T();
+  const bool first = p < 1;
+  TCustomDIBX* source = first ? From : To;
+  const double c = first ? 1 - p : p - 1, k = first ? p : 2 - p;
+  const int64_t w = std::max<int64_t>(1, Round(W() * c)), h = std::max<int64_t>(1, Round(H() * c));
+  const int64_t left = std::clamp<int64_t>(Round((double(Params[0]) - W() / 2) * k) + W() / 2 - w / 2, 0, W() - w);
+  const int64_t top = std::clamp<int64_t>(Round((double(Params[1]) - H() / 2) * k) + H() / 2 - h / 2, 0, H() - h);
+  Target->StretchDraw(Rect(0, 0, W(), H()), source,
+                      Rect(int32_t(left), int32_t(top), int32_t(left + w), int32_t(top + h)), false, false, false, 255);
+}
+
+}  // namespace mira
