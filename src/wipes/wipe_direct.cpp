@@ -6,6 +6,7 @@
 #include "graphics/blend_pixel.h"
 #include "graphics/surface_access.h"
 #include "wipes/wipe_kinds.h"
+#include "wipes/wipe_rows.h"
 
 namespace mira {
 
@@ -19,12 +20,33 @@ int32_t Offset(double v, int32_t size) { return int32_t(std::clamp(std::nearbyin
 
 // ---- fade and scrolls ----------------------------------------------------------------------
 
+// From with To drawn over it at alpha Elapsed * 256 / Duration, in one pass: where To lies the
+// blend (a pixel of To equal to the one under it leaves it), elsewhere From.
 void TWipeFade::DrawStep() {
-  CopyFrom(From);
+  const uint32_t alpha = uint32_t(Scaled(256));
+  if (alpha == 0) {
+    CopyFrom(From);
+    return;
+  }
   // To slides in from (p0, p1) while it fades in; f is what is left of the way.
   const double f = Q();
-  const int32_t x = Offset(Params[0] * f, W()), y = Offset(Params[1] * f, H());
-  Target->DrawAlpha(x, y, To, Rect(0, 0, W(), H()), false, false, false, int(Scaled(256)));
+  const int32_t ox = Offset(Params[0] * f, W()), oy = Offset(Params[1] * f, H());
+  const TRect& a = Area();
+  const int32_t x0 = std::clamp(ox, a.Left, a.Right), x1 = std::clamp(W() + ox, x0, a.Right);
+  detail::LockedRows d(Target), fr(From), t(To);
+  if (!d || !fr || !t) return;
+  for (int32_t y = a.Top; y < a.Bottom; ++y) {
+    uint32_t* out = d.Px32(0, y);
+    const uint32_t* from = fr.Px32(0, y);
+    const int32_t sy = y - oy;
+    if (sy < 0 || sy >= H()) {
+      std::copy(from + a.Left, from + a.Right, out + a.Left);
+      continue;
+    }
+    std::copy(from + a.Left, from + x0, out + a.Left);
+    wipe_rows::Blend(out + x0, from + x0, t.Px32(x0 - ox, sy), alpha, x1 - x0);
+    std::copy(from + x1, from + a.Right, out + x1);
+  }
 }
 
 void TWipeScrollH::DrawStep() {
@@ -98,8 +120,10 @@ void TWipeSudareH::DrawStep() {
   for (int32_t y = a.Top; y < a.Bottom; ++y) {
     uint32_t* out = d.Px32(0, y);
     const uint32_t* in = s.Px32(0, y);
-    const uint32_t edge = in[column];
-    for (int32_t x = a.Left; x < a.Right; ++x) out[x] = x >= lo && x <= hi ? edge : in[x];
+    const int32_t l = std::clamp(lo, a.Left, a.Right), r = std::clamp(hi + 1, l, a.Right);
+    std::copy(in + a.Left, in + l, out + a.Left);
+    std::fill(out + l, out + r, in[column]);
+    std::copy(in + r, in + a.Right, out + r);
   }
 }
 
@@ -144,26 +168,13 @@ void TWipeSpot::BuildDistances() {
 }
 
 void TWipeSpot::DrawStep() {
-  const int64_t b = Scaled(total_);
+  const int32_t b = int32_t(Scaled(total_));
   const TRect& a = Area();
   detail::LockedRows d(Target), f(From), t(To);
   if (!d || !f || !t) return;
   for (int32_t y = a.Top; y < a.Bottom; ++y) {
     const int32_t* n = distance_.data() + size_t(y) * size_t(W());
-    uint32_t* out = d.Px32(0, y);
-    const uint32_t *from = f.Px32(0, y), *to = t.Px32(0, y);
-    for (int32_t x = a.Left; x < a.Right; ++x) {
-      const int64_t nx = n[x];
-      const bool old = b < nx + 256;
-      const uint32_t pixel = old ? from[x] : to[x];
-      // The glow rises to full white on the old picture's side and falls away on the new one's.
-      if (b >= nx && b < nx + 512) {
-        const uint32_t v = uint32_t(old ? b - nx : nx - b + 511);
-        out[x] = pixel::AddSat(v * 0x010101u, pixel);
-      } else {
-        out[x] = pixel;
-      }
-    }
+    wipe_rows::Spot(d.Px32(0, y), f.Px32(0, y), t.Px32(0, y), n, b, a.Left, a.Right);
   }
 }
 
@@ -181,26 +192,12 @@ void TWipeShadowWhite::DrawStep() {
     return;
   }
   const int64_t k = Scaled(768);
-  // Per grey value: which picture and the grey it is lightened (darkened) by.
-  bool newer[256];
-  uint32_t grey[256];
-  for (int32_t g = 0; g < 256; ++g) {
-    const int64_t v = std::clamp<int64_t>(k + g - 256, 0, 511);
-    newer[g] = v > 255;
-    grey[g] = uint32_t(v > 255 ? 511 - v : v) * 0x010101u;
-  }
-  const bool darkens = Darkens();
   const TRect& a = Area();
   detail::LockedRows d(Target), f(From), t(To);
   if (!d || !f || !t) return;
   for (int32_t y = a.Top; y < a.Bottom; ++y) {
-    const uint8_t* g = greys_.data() + size_t(y) * size_t(W());
-    uint32_t* out = d.Px32(0, y);
-    const uint32_t *from = f.Px32(0, y), *to = t.Px32(0, y);
-    for (int32_t x = a.Left; x < a.Right; ++x) {
-      const uint32_t pixel = newer[g[x]] ? to[x] : from[x];
-      out[x] = darkens ? pixel::SubSat(grey[g[x]], pixel) : pixel::AddSat(grey[g[x]], pixel);
-    }
+    const uint8_t* g = greys_.data() + size_t(y) * size_t(W()) + a.Left;
+    wipe_rows::FlashByGrey(d.Px32(a.Left, y), f.Px32(a.Left, y), t.Px32(a.Left, y), g, k, Darkens(), a.Width());
   }
 }
 

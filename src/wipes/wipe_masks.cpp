@@ -7,6 +7,7 @@
 
 #include "common/tp_random.h"
 #include "wipes/wipe_kinds.h"
+#include "wipes/wipe_rows.h"
 
 namespace mira {
 
@@ -229,16 +230,9 @@ bool TWipeShadow::UpdateMask() {
   const int64_t k = Scaled(512);
   if (k == level_) return false;
   level_ = k;
-  uint8_t weight[256];
-  for (int32_t g = 0; g < 256; ++g) weight[g] = uint8_t(std::clamp<int64_t>(k + g - 256, 0, 255));
-  if (greys_.empty()) {  // a mask picture without pixels: straight to the new picture
-    for (int32_t y = 0; y < H(); ++y) std::memset(MaskRow(y), 255, size_t(W()));
-    return true;
-  }
   for (int32_t y = 0; y < H(); ++y) {
-    const uint8_t* g = greys_.data() + size_t(y) * size_t(W());
-    uint8_t* row = MaskRow(y);
-    for (int32_t x = 0; x < W(); ++x) row[x] = weight[g[x]];
+    if (greys_.empty()) std::memset(MaskRow(y), 255, size_t(W()));  // a mask picture without pixels: To at once
+    else wipe_rows::FadeWeights(MaskRow(y), greys_.data() + size_t(y) * size_t(W()), k, W());
   }
   return true;
 }

@@ -92,25 +92,38 @@ void TWipeRipple::DrawStep() {
     const int32_t dy = down ? y - hh : hh - 1 - y;
     uint32_t* out = d.Px32(0, y);
     const uint32_t *from = f.Px32(0, y), *to = t.Px32(0, y);
-    for (int32_t x = a.Left; x < a.Right; ++x) {
-      const bool right = x >= hw;
-      const int32_t dx = right ? x - hw : hw - 1 - x;
-      const size_t i = size_t(dy) * size_t(qw_) + size_t(dx);
-      const int64_t idx = radius_[i] + (length - 1) - front;
-      if (idx > length - 1) {
-        out[x] = from[x];
-        continue;
+    // Along a row of the quarter the radius never falls, so the row splits into To (inside the
+    // wave, idx < 0), the wave (0 <= idx <= L - 1) and From (beyond the front).
+    const int32_t* radius = radius_.data() + size_t(dy) * size_t(qw_);
+    const int32_t wave_from = int32_t(std::lower_bound(radius, radius + qw_, front - length + 1) - radius);
+    const int32_t wave_to = int32_t(std::upper_bound(radius, radius + qw_, front) - radius);
+    auto span = [&](int32_t x0, int32_t x1) { return std::pair{std::clamp(x0, a.Left, a.Right), std::clamp(x1, a.Left, a.Right)}; };
+    auto copy = [&](const uint32_t* src, int32_t x0, int32_t x1) {
+      const auto [l, r] = span(x0, x1);
+      if (r > l) std::copy(src + l, src + r, out + l);
+    };
+    // To, sampled farther out (or in) along the pixel's own direction; the sample's quarter
+    // position is truncated from 16.16. A sample off the picture leaves To's own pixel.
+    auto wave = [&](int32_t x0, int32_t x1, bool right) {
+      const auto [l, r] = span(x0, x1);
+      for (int32_t x = l; x < r; ++x) {
+        const int32_t dx = right ? x - hw : hw - 1 - x;
+        const size_t i = size_t(dy) * size_t(qw_) + size_t(dx);
+        const int64_t rr = radius_[i] + wave_[size_t(radius_[i] + (length - 1) - front)];
+        out[x] = to[x];
+        if (rr < 0) continue;
+        const int64_t sdx = (rr * cos_[i]) >> 16, sdy = (rr * sin_[i]) >> 16;
+        const int64_t sx = right ? hw + sdx : hw - 1 - sdx, sy = down ? hh + sdy : hh - 1 - sdy;
+        if (sx >= 0 && sx < W() && sy >= 0 && sy < H()) out[x] = t.Px32(int32_t(sx), int32_t(sy))[0];
       }
-      out[x] = to[x];
-      if (idx < 0) continue;
-      // To, sampled farther out (or in) along the pixel's own direction; the sample's quarter
-      // position is truncated from 16.16. A sample off the picture leaves To's own pixel.
-      const int64_t r = radius_[i] + wave_[size_t(idx)];
-      if (r < 0) continue;
-      const int64_t sdx = (r * cos_[i]) >> 16, sdy = (r * sin_[i]) >> 16;
-      const int64_t sx = right ? hw + sdx : hw - 1 - sdx, sy = down ? hh + sdy : hh - 1 - sdy;
-      if (sx >= 0 && sx < W() && sy >= 0 && sy < H()) out[x] = t.Px32(int32_t(sx), int32_t(sy))[0];
-    }
+    };
+    // Right of the centre line x = hw + dx; left of it x = hw - 1 - dx.
+    copy(to, hw, hw + wave_from);
+    wave(hw + wave_from, hw + wave_to, true);
+    copy(from, hw + wave_to, W());
+    copy(to, hw - wave_from, hw);
+    wave(hw - wave_to, hw - wave_from, false);
+    copy(from, 0, hw - wave_to);
   }
 }
 
@@ -184,10 +197,20 @@ void TWipeBlurWhite::DrawStep() {
 
 namespace {
 
-// Stretches n source pixels (step apart) over `length` pixels at out, nearest below.
-void StretchLine(uint32_t* out, ptrdiff_t out_step, const uint32_t* in, ptrdiff_t in_step, int64_t n, int64_t length) {
-  for (int64_t i = 0; i < length; ++i) out[i * out_step] = in[(i * n / length) * in_step];
-}
+// Nearest-below sampling of n source pixels over `length` places: place i shows source
+// i * n / length, worked out by steps without a division per place.
+struct TStretchWalk {
+  int64_t q, rem, whole, part, length;
+  TStretchWalk(int64_t first, int64_t n, int64_t length_)
+      : q(first * n / length_), rem(first * n % length_), whole(n / length_), part(n % length_), length(length_) {}
+  int64_t Next() {
+    const int64_t at = q;
+    q += whole;
+    rem += part;
+    if (rem >= length) ++q, rem -= length;
+    return at;
+  }
+};
 
 // The turn of line i of n at time t: the line's width factor cos(theta), or where theta is
 // outside [0, pi) which picture it shows (-1 From, 1 To).
@@ -207,53 +230,84 @@ TTwistLine TwistLine(double t, int64_t i, int64_t n, int64_t size) {
 }  // namespace
 
 // Each row turns about the vertical axis, the top first (Reverse: the bottom first): its
-// picture narrows to nothing, centred on black, and comes back as To's row.
+// picture narrows to nothing, centred on black (an odd leftover column goes to the right), and
+// comes back as To's row.
 void TWipeTwistH::DrawStep() {
   const double t = T();
   const int64_t w = W();
   const TRect& a = Area();
   detail::LockedRows d(Target), f(From), to(To);
   if (!d || !f || !to) return;
-  std::vector<uint32_t> row(static_cast<size_t>(w));
   for (int32_t y = a.Top; y < a.Bottom; ++y) {
     const TTwistLine line = TwistLine(t, Reverse ? H() - 1 - y : y, H(), w);
-    const uint32_t* from = f.Px32(0, y);
-    const uint32_t* into = to.Px32(0, y);
+    uint32_t* out = d.Px32(0, y);
+    const uint32_t* in = (line.show < 0 || line.extent > 0 ? f : to).Px32(0, y);
     if (line.show != 0) {
-      std::copy_n(line.show < 0 ? from : into, size_t(w), row.begin());
-    } else {
-      std::fill(row.begin(), row.end(), 0u);
-      const int64_t extent = std::abs(line.extent);
-      // Centred: an odd leftover column goes to the right.
-      if (extent > 0) StretchLine(row.data() + (w - extent) / 2, 1, line.extent > 0 ? from : into, 1, w, extent);
+      std::copy(in + a.Left, in + a.Right, out + a.Left);
+      continue;
     }
-    std::copy(row.begin() + a.Left, row.begin() + a.Right, d.Px32(a.Left, y));
+    std::fill(out + a.Left, out + a.Right, 0u);
+    const int64_t len = std::abs(line.extent), start = (w - len) / 2;
+    const int64_t l = std::max<int64_t>(a.Left, start), r = std::min<int64_t>(a.Right, start + len);
+    if (r <= l) continue;
+    TStretchWalk walk(l - start, w, len);
+    for (int64_t x = l; x < r; ++x) out[x] = in[walk.Next()];
   }
 }
 
-// The same per column, turning about the horizontal axis, the left column first.
+// The same per column, turning about the horizontal axis, the left column first; worked row by
+// row with each column's walk kept between rows.
 void TWipeTwistV::DrawStep() {
   const double t = T();
   const int64_t h = H();
   const TRect& a = Area();
   detail::LockedRows d(Target), f(From), to(To);
   if (!d || !f || !to) return;
-  const ptrdiff_t step = ptrdiff_t(Target->Pitch() / 4);
-  std::vector<uint32_t> column(static_cast<size_t>(h));
+  struct TColumn {
+    TTwistLine line;
+    int64_t start, len;
+    TStretchWalk walk;
+  };
+  std::vector<TColumn> columns;
+  columns.reserve(size_t(a.Width()));
   for (int32_t x = a.Left; x < a.Right; ++x) {
     const TTwistLine line = TwistLine(t, Reverse ? W() - 1 - x : x, W(), h);
-    TCustomDIBX* source = line.show < 0 || line.extent > 0 ? From : To;
-    const uint32_t* in = (source == From ? f : to).Px32(x, 0);
-    const ptrdiff_t in_step = ptrdiff_t(source->Pitch() / 4);
-    if (line.show != 0) {
-      for (int64_t y = 0; y < h; ++y) column[size_t(y)] = in[y * in_step];
-    } else {
-      std::fill(column.begin(), column.end(), 0u);
-      const int64_t extent = std::abs(line.extent);
-      if (extent > 0) StretchLine(column.data() + (h - extent) / 2, 1, in, in_step, h, extent);
+    const int64_t len = std::max<int64_t>(std::abs(line.extent), 1), start = (h - std::abs(line.extent)) / 2;
+    columns.push_back({line, start, len, TStretchWalk(std::clamp<int64_t>(a.Top - start, 0, len), h, len)});
+  }
+  // Columns that show a picture whole lie in runs, and so do the turned ones (the angle falls
+  // steadily across the picture): the runs are copied (turned ones cleared to black) row by row,
+  // then each turned column is drawn down its rows, a stride the processor's prefetch follows.
+  std::vector<std::pair<int32_t, int32_t>> runs;  // [first, last) columns of one kind
+  for (int32_t x = a.Left; x < a.Right;) {
+    int32_t end = x + 1;
+    const int show = columns[size_t(x - a.Left)].line.show;
+    while (end < a.Right && columns[size_t(end - a.Left)].line.show == show) ++end;
+    runs.push_back({x, end});
+    x = end;
+  }
+  for (int32_t y = a.Top; y < a.Bottom; ++y) {
+    uint32_t* out = d.Px32(0, y);
+    for (auto [x0, x1] : runs) {
+      const int show = columns[size_t(x0 - a.Left)].line.show;
+      if (show == 0) {
+        std::fill(out + x0, out + x1, 0u);
+      } else {
+        const uint32_t* in = (show < 0 ? f : to).Px32(0, y);
+        std::copy(in + x0, in + x1, out + x0);
+      }
     }
-    uint32_t* out = d.Px32(x, 0);
-    for (int32_t y = a.Top; y < a.Bottom; ++y) out[y * step] = column[size_t(y)];
+  }
+  const ptrdiff_t pitch = Target->Pitch(), source_pitch = From->Pitch();
+  for (int32_t x = a.Left; x < a.Right; ++x) {
+    TColumn& c = columns[size_t(x - a.Left)];
+    if (c.line.show != 0 || c.line.extent == 0) continue;
+    const int64_t y0 = std::max<int64_t>(a.Top, c.start), y1 = std::min<int64_t>(a.Bottom, c.start + c.len);
+    const uint8_t* in = reinterpret_cast<const uint8_t*>((c.line.extent > 0 ? f : to).Px32(x, 0));
+    uint8_t* out = reinterpret_cast<uint8_t*>(d.Px32(x, 0));
+    for (int64_t y = y0; y < y1; ++y)
+      *reinterpret_cast<uint32_t*>(out + y * pitch) =
+          *reinterpret_cast<const uint32_t*>(in + c.walk.Next() * source_pitch);
   }
 }
 
