@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "graphics/blend_kernels.h"
+#include "wipes/wipe_rows_avx2.h"
+
 namespace mira::wipe_rows {
 
 namespace {
@@ -34,13 +37,17 @@ inline uint32_t BlendOne(uint32_t t, uint32_t f, uint32_t a) {
          ((((t & 0xFF00) * a + (f & 0xFF00) * na) >> 8) & 0xFF00);
 }
 
+// The eight-pixel kernels serve whenever the surfaces use theirs (tests and benchmarks may pin
+// a smaller set).
+inline bool UseAvx2() { return &ActiveKernels() == &Avx2Kernels(); }
+
 inline int64_t FlashLevel(int64_t k, uint32_t g) { return std::clamp<int64_t>(k + g - 256, 0, 511); }
 
 }  // namespace
 
 void Compose(uint32_t* d, const uint32_t* from, const uint32_t* to, const uint8_t* m, int n) {
   const __m128i zero = _mm_setzero_si128();
-  int i = 0;
+  int i = UseAvx2() ? ComposeAvx2(d, from, to, m, n) : 0;
   for (; i + 4 <= n; i += 4) {
     uint32_t mm;
     std::memcpy(&mm, m + i, 4);
@@ -71,7 +78,7 @@ void Compose(uint32_t* d, const uint32_t* from, const uint32_t* to, const uint8_
 
 void Blend(uint32_t* d, const uint32_t* from, const uint32_t* to, uint32_t a, int n) {
   const __m128i w = _mm_set1_epi16(int16_t(a));
-  int i = 0;
+  int i = UseAvx2() ? BlendAvx2(d, from, to, a, n) : 0;
   for (; i + 4 <= n; i += 4) {
     const __m128i f = Load(from + i), t = Load(to + i);
     Store(d + i, Select(_mm_cmpeq_epi32(f, t), f, BlendLanes(f, t, w, w)));

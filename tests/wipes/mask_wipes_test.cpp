@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "wipe_fixture.h"
+#include "graphics/blend_kernels.h"
 #include "wipes/wipe_kinds.h"
 
 namespace mira::test {
@@ -201,6 +202,31 @@ TEST(MaskWipes, MaskSizesFromParametersAreBoundedByThePicture) {
       auto wipe = p.Make(code, kDuration, true, &huge, &offset);
       p.StepAt(*wipe, e);
     }
+}
+
+}  // namespace
+}  // namespace mira::test
+
+namespace mira::test {
+namespace {
+
+// The row kernels of every instruction set the processor has give the same pictures.
+TEST(MaskWipes, EveryKernelSetGivesTheSamePictures) {
+  const KernelLevel best = BestKernelLevel();
+  for (int32_t code = 1; code <= WP_LAST; ++code) {
+    SCOPED_TRACE(code);
+    std::vector<uint64_t> hashes;
+    for (KernelLevel level : {KernelLevel::Plain, KernelLevel::Sse2, KernelLevel::Avx2}) {
+      if (!SetKernelLevel(level)) continue;
+      Pictures p(61, 23);
+      const int32_t soft = 9;
+      auto wipe = p.Make(code, 1000, false, nullptr, code == WP_MOSAIC ? nullptr : &soft);
+      p.StepAt(*wipe, 437);
+      hashes.push_back(p.Hash());
+    }
+    for (uint64_t h : hashes) EXPECT_EQ(h, hashes.front());
+  }
+  SetKernelLevel(best);
 }
 
 }  // namespace
