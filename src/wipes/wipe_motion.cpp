@@ -95,8 +95,17 @@ void TWipeRipple::DrawStep() {
     // Along a row of the quarter the radius never falls, so the row splits into To (inside the
     // wave, idx < 0), the wave (0 <= idx <= L - 1) and From (beyond the front).
     const int32_t* radius = radius_.data() + size_t(dy) * size_t(qw_);
-    const int32_t wave_from = int32_t(std::lower_bound(radius, radius + qw_, front - length + 1) - radius);
-    const int32_t wave_to = int32_t(std::upper_bound(radius, radius + qw_, front) - radius);
+    // The first dx whose radius reaches v: estimated from the circle, then put right by the
+    // table (a search through the table would miss the cache at every probe).
+    auto first_reaching = [&](int64_t v) {
+      const double h = double(v) - 0.5, k = dy + 0.5;
+      int64_t x = h * h > k * k ? int64_t(std::ceil(std::sqrt(h * h - k * k) - 0.5)) : 0;
+      x = std::clamp<int64_t>(x, 0, qw_);
+      while (x > 0 && radius[x - 1] >= v) --x;
+      while (x < qw_ && radius[x] < v) ++x;
+      return int32_t(x);
+    };
+    const int32_t wave_from = first_reaching(front - length + 1), wave_to = first_reaching(front + 1);
     auto span = [&](int32_t x0, int32_t x1) { return std::pair{std::clamp(x0, a.Left, a.Right), std::clamp(x1, a.Left, a.Right)}; };
     auto copy = [&](const uint32_t* src, int32_t x0, int32_t x1) {
       const auto [l, r] = span(x0, x1);
