@@ -105,40 +105,47 @@ void TWipeMosaic::DrawStep() {
 
 // ---- sudare --------------------------------------------------------------------------------
 
+namespace {
+
+// The line stretched at this step along an axis of `size` lines, and the span of lines it covers
+// (inclusive): the first half stretches From's line p over lines 0..p, the second To's line
+// 2 * size - p - 1 the same way; Reverse works from the far end.
+struct TSudareLine {
+  bool newer;
+  int32_t line, lo, hi;
+};
+
+TSudareLine SudareLine(int64_t p, int32_t size, bool reverse) {
+  const bool newer = p >= size;
+  if (newer) p = 2 * int64_t(size) - p - 1;
+  const int32_t line = int32_t(reverse ? size - p - 1 : p);
+  return {newer, line, reverse ? line : 0, reverse ? size - 1 : line};
+}
+
+}  // namespace
+
 void TWipeSudareH::DrawStep() {
-  const int32_t w = W();
-  int32_t p = int32_t(Scaled(2 * int64_t(w) - 1));
-  TCustomDIBX* source = From;
-  if (p >= w) source = To, p = 2 * w - p - 1;
-  // Forward: column p over columns 0..p; Reverse: column W - p - 1 over the columns from it to
-  // the right edge. The rest of the row is the source as it is.
-  const int32_t column = Reverse ? w - p - 1 : p;
-  const int32_t lo = Reverse ? column : 0, hi = Reverse ? w - 1 : p;
+  const TSudareLine s = SudareLine(Scaled(2 * int64_t(W()) - 1), W(), Reverse);
   const TRect& a = Area();
-  detail::LockedRows d(Target), s(source);
-  if (!d || !s) return;
+  detail::LockedRows d(Target), src(s.newer ? To : From);
+  if (!d || !src) return;
+  const int32_t l = std::clamp(s.lo, a.Left, a.Right), r = std::clamp(s.hi + 1, l, a.Right);
   for (int32_t y = a.Top; y < a.Bottom; ++y) {
     uint32_t* out = d.Px32(0, y);
-    const uint32_t* in = s.Px32(0, y);
-    const int32_t l = std::clamp(lo, a.Left, a.Right), r = std::clamp(hi + 1, l, a.Right);
+    const uint32_t* in = src.Px32(0, y);
     std::copy(in + a.Left, in + l, out + a.Left);
-    std::fill(out + l, out + r, in[column]);
+    std::fill(out + l, out + r, in[s.line]);
     std::copy(in + r, in + a.Right, out + r);
   }
 }
 
 void TWipeSudareV::DrawStep() {
-  const int32_t h = H();
-  int32_t p = int32_t(Scaled(2 * int64_t(h) - 1));
-  TCustomDIBX* source = From;
-  if (p >= h) source = To, p = 2 * h - p - 1;
-  const int32_t row = Reverse ? h - p - 1 : p;
-  const int32_t lo = Reverse ? row : 0, hi = Reverse ? h - 1 : p;
+  const TSudareLine s = SudareLine(Scaled(2 * int64_t(H()) - 1), H(), Reverse);
   const TRect& a = Area();
-  detail::LockedRows d(Target), s(source);
-  if (!d || !s) return;
+  detail::LockedRows d(Target), src(s.newer ? To : From);
+  if (!d || !src) return;
   for (int32_t y = a.Top; y < a.Bottom; ++y) {
-    const uint32_t* in = s.Px32(a.Left, y >= lo && y <= hi ? row : y);
+    const uint32_t* in = src.Px32(a.Left, y >= s.lo && y <= s.hi ? s.line : y);
     std::copy_n(in, a.Width(), d.Px32(a.Left, y));
   }
 }

@@ -22,20 +22,31 @@ int Turn(int64_t angle) { return int(((angle % 256) + 256) % 256); }
 
 // ---- shrink and grow -----------------------------------------------------------------------
 
-void TWipeSmall::DrawStep() {
-  CopyFrom(To);
-  const int a = int(Round(Q() * 255));
-  const int64_t angle = Round(double(Params[0]) * T());
-  Target->DrawRotate(W() / 2, H() / 2, a, a, From, Rect(0, 0, W(), H()), W() / 2, H() / 2,
-                     Turn(Reverse ? -angle : angle), false, false, false, a);
+namespace {
+
+// The picture about the centre, zoomed and faded by `amount` of 255 and turned by p0 * turn
+// (1/256 of a full turn; the other way on Reverse).
+void DrawTurned(TCustomWipe& wipe, TCustomDIBX* picture, double amount, double turn) {
+  TCustomDIBX& target = *wipe.Target;
+  const int32_t w = target.Width(), h = target.Height();
+  const int a = int(Round(amount * 255));
+  const int64_t angle = Round(double(wipe.Params[0]) * turn);
+  target.DrawRotate(w / 2, h / 2, a, a, picture, Rect(0, 0, w, h), w / 2, h / 2,
+                    Turn(wipe.Reverse ? -angle : angle), false, false, false, a);
 }
 
+}  // namespace
+
+// The old picture shrinks, turns by p0 and fades out over the new one.
+void TWipeSmall::DrawStep() {
+  CopyFrom(To);
+  DrawTurned(*this, From, Q(), T());
+}
+
+// The new picture grows, turning into place, over the old one.
 void TWipeBig::DrawStep() {
   CopyFrom(From);
-  const int a = int(Round(T() * 255));
-  const int64_t angle = Round(double(Params[0]) * Q());
-  Target->DrawRotate(W() / 2, H() / 2, a, a, To, Rect(0, 0, W(), H()), W() / 2, H() / 2,
-                     Turn(Reverse ? -angle : angle), false, false, false, a);
+  DrawTurned(*this, To, T(), Q());
 }
 
 // ---- ripple --------------------------------------------------------------------------------
