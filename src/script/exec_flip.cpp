@@ -141,10 +141,10 @@ void TComFlip::SaveState(TStream& s) const {
   StreamWriteBool(s, clear_old_);
 }
 
-void TComFlip::LoadState(TStream& s, TCallMan&) {
-  // A game saved during a transition resumes with the flip done: the transition itself is not
-  // saved, so the next step switches to the new screen at once.
-  phase_ = 3;
+void TComFlip::LoadState(TStream& s, TCallMan& calls) {
+  // The state comes back after an event handler (the transition still runs) or with a loaded
+  // game, whose scene has no transition (it is not saved): that flip is done at its next step.
+  if (!calls.Scene() || !calls.Scene()->Transition()) phase_ = 3;
   if (ReadStateTag(s) == 0) return;  // an untagged state carries neither flag
   if (s.Remaining() >= 1) blocking_ = StreamReadBool(s);
   if (s.Remaining() >= 1) clear_old_ = StreamReadBool(s);

@@ -2,6 +2,7 @@
 // program: the presented pictures on the way and at the end are the same on every run.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "platform/image_codecs.h"
@@ -58,6 +59,47 @@ TEST(TransitionRun, FlipsWithATransitionGiveTheSameScreenshotsOnEveryRun) {
     }
     EXPECT_EQ(Colours(work.Read("end.png")), (std::set<uint32_t>{0x0000F0}));
   }
+}
+
+}  // namespace
+}  // namespace mira::test
+
+namespace mira::test {
+namespace {
+
+// The first run saves in the middle of a long transition (a click on the old screen starts the
+// save); the second loads that save and shows the new screen at once: the flip is done.
+TEST(TransitionRun, AGameSavedDuringATransitionLoadsToTheFinishedPicture) {
+  TempDir work;
+  std::string game = BuildTestGame(work, {{"mira.mpt", R"(title "flip save"
+screen 96, 64
+start "start.msb"
+var int runs = 0
+)"},
+                                          {"start.mst", R"(Calc runs = runs + 1
+If runs == 1
+    SetProp "", property=PR_COLOR, value=$0000F0
+    SetProp "\x01", property=PR_COLOR, value=$F00000
+    BoxNew name="hit", parent="", left=0, top=0, width=96, height=64, color=$0000F0, onlbtndown="save.msb"
+    Wait duration=1
+    Flip kind=11, duration=100000, block_events=false
+    Wait
+Else
+    GameLoad slot=1
+    Wait
+)"},
+                                          {"save.mst", "GameSave slot=1, caption=\"mid\"\n"}});
+  work.Write("input.txt", "6 click 10 10\n");
+  PlayerResult first = RunPlayer(work, {"--headless", "--frames", "12", "--input", work / "input.txt", "--screenshot",
+                                        work / "during.png", game});
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  ASSERT_TRUE(std::filesystem::exists(game + "/save.dat"));
+  const std::set<uint32_t> during = Colours(work.Read("during.png"));
+  EXPECT_TRUE(during.count(0xF00000) && during.count(0x0000F0));  // the dither had begun
+
+  PlayerResult second = RunPlayer(work, {"--headless", "--frames", "4", "--screenshot", work / "loaded.png", game});
+  ASSERT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_EQ(Colours(work.Read("loaded.png")), (std::set<uint32_t>{0x0000F0}));
 }
 
 }  // namespace
