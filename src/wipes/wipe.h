@@ -83,8 +83,9 @@ class TCustomWipe {
  protected:
   // The picture of the current Elapsed (0 <= Elapsed < Duration) inside Area().
   virtual void DrawStep() = 0;
-  // value * Elapsed / Duration in 64 bits, the shape of nearly every level formula.
-  int64_t Scaled(int64_t value) const { return value * Elapsed / Duration; }
+  // value * Elapsed / Duration, the shape of nearly every level formula: the product is taken
+  // in 128 bits (parameters from scripts can make it pass 64), the result is below value.
+  int64_t Scaled(int64_t value) const { return int64_t(static_cast<__int128>(value) * Elapsed / Duration); }
   // t = Elapsed / Duration, and 1 - t less one millisecond's worth, as the formulas use them.
   double T() const { return double(Elapsed) / double(Duration); }
   double Q() const { return double(int64_t(Duration) - Elapsed - 1) / double(Duration); }

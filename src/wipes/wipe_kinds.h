@@ -348,6 +348,7 @@ class TWipeCrack : public TCustomWipe {
   };
   std::vector<TWipeCrackDraw> tiles_;  // in order of their start
   int64_t total_ = 1;
+  int64_t fall_ = 0;  // steps after its start at which a tile of the top row has fallen out
   bool prepared_ = false;
 };
 

@@ -106,7 +106,8 @@ bool TWipeGrid::UpdateMask() {
       const int64_t h = 4 * CellOrder(c, r, C, R);
       if (level < h) continue;
       const uint8_t intensity = uint8_t(Ramp(level - h));
-      const int64_t side = std::min(p0, p0 * (level - h) / p1);
+      // min(p0, p0 * (L - h) / p1), with the product taken only where it stays below p0 * p1.
+      const int64_t side = level - h >= p1 ? p0 : p0 * (level - h) / p1;
       // The square's offset inside its cell rounds down: an odd remainder leaves the extra
       // pixel on the right and at the bottom.
       const int64_t off = (p0 - side) / 2;

@@ -361,9 +361,9 @@ void TWipeCrack::Prepare() {
     tiles_.push_back({(k % columns) * s, (k / columns) * s, j * step, speed});
   }
   // The first step at which a tile has fallen through the bottom from the top row.
-  int64_t fall = 0;
-  while ((5 * fall * fall - 1500 * fall) / 1000 < H()) ++fall;
-  total_ = std::max<int64_t>((n > 0 ? (n - 1) * step : 0) + fall, 1);
+  fall_ = 0;
+  while ((5 * fall_ * fall_ - 1500 * fall_) / 1000 < H()) ++fall_;
+  total_ = std::max<int64_t>((n > 0 ? (n - 1) * step : 0) + fall_, 1);
   prepared_ = true;
 }
 
@@ -383,6 +383,7 @@ void TWipeCrack::DrawStep() {
   for (auto it = tiles_.rbegin(); it != tiles_.rend(); ++it) {
     if (it->start > b) continue;
     const int64_t a = b - it->start;
+    if (a >= fall_) continue;  // every tile has left the picture by then
     const int64_t y = it->y + (5 * a * a - 1500 * a) / 1000;
     if (y >= H()) continue;  // fallen out of the picture
     draw(*it, it->x + a * it->speed / 100, y);

@@ -231,3 +231,22 @@ TEST(MaskWipes, EveryKernelSetGivesTheSamePictures) {
 
 }  // namespace
 }  // namespace mira::test
+
+namespace mira::test {
+namespace {
+
+// Parameters at the ends of their range with the longest durations: no product overflows (the
+// sanitizer build checks), and the pictures still come from From and To.
+TEST(MaskWipes, ExtremeParametersAndDurationsStayInRange) {
+  const int32_t big = INT32_MAX, small = INT32_MIN;
+  for (int32_t code = 1; code <= WP_LAST; ++code)
+    for (auto [p0, p1] : {std::pair{big, big}, std::pair{small, small}, std::pair{big, small}}) {
+      SCOPED_TRACE(code);
+      Pictures p(70, 40);
+      auto wipe = p.Make(code, INT32_MAX, true, &p0, &p1);
+      for (int32_t e : {0, 1, INT32_MAX / 2, INT32_MAX - 1}) p.StepAt(*wipe, e);
+    }
+}
+
+}  // namespace
+}  // namespace mira::test
