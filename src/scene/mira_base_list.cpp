@@ -169,21 +169,39 @@ void TMiraBaseList::FreeMarked() {
 
 // ---- screens -------------------------------------------------------------------------------
 
-void TMiraBaseList::SetActiveScreen(int32_t index, int32_t transition_kind, bool start_new) {
+TCustomWipe* TMiraBaseList::SetActiveScreen(int32_t index, int32_t transition_kind, bool start_new, bool reverse,
+                                            int32_t elapsed, int32_t duration) {
   active_index_ = index & 1;
+  TCustomWipe* started = nullptr;
   if (start_new) {
-    transition_running_ = false;
+    transition_.reset();
     Screen(0)->AddFullDirtyRect();
     Screen(1)->AddFullDirtyRect();
+    if (transition_kind != 0 && presentation_) {
+      // The active screen has been painting into the presentation surface: its own Surface
+      // takes that picture, which the transition starts from.
+      TMiraBase* active = ActiveScreen();
+      if (active->GetDrawSurface() != &active->Surface) active->Surface.Assign(active->GetDrawSurface());
+      transition_ = CreateWipe(transition_kind, presentation_, &active->Surface, &InactiveScreen()->Surface);
+      if (transition_) {
+        transition_->Duration = std::max(duration, 1);
+        transition_->SetReverse(reverse);
+        started = transition_.get();
+      }
+    }
     if (!focus_ || focus_->GetBase() != ActiveScreen()) {
       focus_ = nullptr;
       refocus_requested_ = true;
     }
   }
   transition_kind_ = transition_kind;
+  if (transition_) transition_->Elapsed = elapsed;
+  return started;
 }
 
 void TMiraBaseList::SetPresentationSurface(TCustomDIBX* surface) {
+  // A transition drawing into the old surface cannot go on; its flip ends without it.
+  if (surface != presentation_) transition_.reset();
   presentation_ = surface;
   ActiveScreen()->AddFullDirtyRect();
 }
@@ -233,6 +251,10 @@ void TMiraBaseList::Draw() {
   UpdateRect = {};
   Screen(0)->Draw();
   Screen(1)->Draw();
+  if (transition_ && presentation_) {
+    presentation_->ResetClipRect();
+    if (!transition_->Step()) UpdateRect = transition_->UpdateRect;
+  }
 }
 
 void TMiraBaseList::ClearDirtyRects() {
@@ -294,7 +316,7 @@ void TMiraBaseList::Reset() {
   screens_[0].reset();
   screens_[1].reset();
   destroying_ = false;
-  transition_running_ = false;
+  transition_.reset();
   focus_ = nullptr;
   right_click_closers_.clear();
   MakeScreens();

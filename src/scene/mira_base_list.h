@@ -13,6 +13,7 @@
 
 #include "scene/mira_base.h"
 #include "scene/timer_list.h"
+#include "wipes/wipe.h"
 
 namespace mira {
 
@@ -73,16 +74,20 @@ class TMiraBaseList : public TMiraComponent {
   TMiraBase* ActiveScreen() const { return Screen(active_index_); }
   TMiraBase* InactiveScreen() const { return Screen(active_index_ ^ 1); }
   int32_t ActiveIndex() const { return active_index_; }
-  // Makes screen index the active one. The transition object is not part of the scene; the kind
-  // is remembered for it. startNew repaints both screens and moves the focus off the old screen.
-  void SetActiveScreen(int32_t index, int32_t transition_kind, bool start_new);
+  // Makes screen index the active one. startNew ends the running transition, repaints both
+  // screens and moves the focus off the old screen; with a transition kind it then starts that
+  // transition from the active screen's picture to the inactive one's, shown in the
+  // presentation surface, and returns it (nullptr: none, the flip is immediate). The elapsed
+  // time goes to the running transition either way.
+  TCustomWipe* SetActiveScreen(int32_t index, int32_t transition_kind, bool start_new, bool reverse = false,
+                               int32_t elapsed = 0, int32_t duration = 0);
   int32_t TransitionKind() const { return transition_kind_; }
+  TCustomWipe* Transition() const { return transition_.get(); }
   // The surface the screen manager presents; the active screen paints into it directly. Without
-  // one the active screen paints into its own Surface.
+  // one the active screen paints into its own Surface, and flips have no transition.
   void SetPresentationSurface(TCustomDIBX* surface);
   TCustomDIBX* PresentationSurface() const { return presentation_; }
-  bool TransitionRunning() const { return transition_running_; }
-  void SetTransitionRunning(bool running) { transition_running_ = running; }
+  bool TransitionRunning() const { return transition_ != nullptr; }
 
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
@@ -210,7 +215,7 @@ class TMiraBaseList : public TMiraComponent {
   int32_t width_, height_;
   int bit_count_;
   int32_t transition_kind_ = 0;
-  bool transition_running_ = false;
+  std::unique_ptr<TCustomWipe> transition_;
   TCustomDIBX* presentation_ = nullptr;
   int32_t active_index_ = 0;
   std::vector<TMiraObject*> objects_;

@@ -465,6 +465,7 @@ class TComFlip : public TCommand {
   void Finish(TCallMan& calls);
   int32_t phase_ = 0;  // 0 begun, 1 first frame shown, 2 running, 3 no transition
   int32_t kind_ = 0;
+  uint32_t start_ = 0;  // game clock when the transition began to run
   bool blocking_ = false;
   bool clear_old_ = false;
   bool yields_ = false;

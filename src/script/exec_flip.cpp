@@ -3,8 +3,9 @@
 // screen that was left.
 //
 // The flip runs in phases: 0 just begun, 1 its first frame was shown, 2 running, 3 no transition
-// at all (a selection with no duration). No transition effect exists in this player yet, so every
-// flip finishes as soon as its phase allows, switching the screens without an effect.
+// at all (a selection with no duration). While it runs, the scene draws the transition's step of
+// the time passed since phase 2 began, one step a frame; a flip whose kind has no effect
+// switches the screens as soon as its phase allows.
 #include <algorithm>
 #include <vector>
 
@@ -32,9 +33,10 @@ void TComFlip::Begin(TCallMan& calls) {
   const int32_t k = IntOr(calls, kind, 0);
   kind_ = k >= 0 && k <= kMaxFlipKind ? k : 0;
   TCustomParam* d = Evaluate(calls, duration);
-  const bool timed = d && d->AsInt() > 0;
+  const int32_t length = d ? d->AsInt() : 0;
+  const bool timed = length > 0;
   yields_ = timed;
-  Evaluate(calls, reverse);  // the transition's direction; there is no transition to give it to
+  const bool backwards = IsTrue(calls, reverse);
   blocking_ = IsTrue(calls, block_events);
   clear_old_ = IsTrue(calls, clear_old);
   TCustomParam* m = Evaluate(calls, select_mode);
@@ -54,7 +56,13 @@ void TComFlip::Begin(TCallMan& calls) {
       CaptureScreen(*scene);
     MoveSelected(calls, mode, lines);
   }
-  if (phase_ != 3) scene->SetActiveScreen(scene->ActiveIndex(), kind_, true);
+  if (phase_ == 3) return;
+  TCustomWipe* wipe = scene->SetActiveScreen(scene->ActiveIndex(), kind_, true, backwards, 0, std::max(length, 1));
+  if (!wipe) return;
+  if (TCustomParam* v = Evaluate(calls, param1)) wipe->SetParam(0, v->AsInt());
+  if (TCustomParam* v = Evaluate(calls, param2)) wipe->SetParam(1, v->AsInt());
+  if (TCustomParam* v = Evaluate(calls, text_param)) wipe->SetMaskName(v->AsString());
+  wipe->Prepare();
 }
 
 // The picture the active screen shows now, as an image on top of it, so that the screen keeps
@@ -85,12 +93,25 @@ void TComFlip::MoveSelected(TCallMan& calls, int32_t mode, const std::vector<std
 }
 
 void TComFlip::Execute(TCallMan& calls, TPage*&, int32_t& pc) {
+  const uint32_t clock = calls.Hooks().clock ? calls.Hooks().clock() : 0;
   switch (phase_) {
     case 0: phase_ = 1; return;
-    case 1: phase_ = 2; return;
+    case 1:
+      start_ = clock;
+      phase_ = 2;
+      return;
     default: break;
   }
-  // Phases 2 and 3: a running transition would be advanced here until its length has passed.
+  // One step a frame: the transition is told the time and the scene draws it; the command
+  // yields the frame meanwhile. Once its length has passed (or when there is none) the flip
+  // ends.
+  TMiraBaseList* scene = calls.Scene();
+  TCustomWipe* wipe = scene ? scene->Transition() : nullptr;
+  const int64_t elapsed = int64_t(clock - start_);
+  if (phase_ == 2 && wipe && elapsed < wipe->Duration) {
+    wipe->Elapsed = int32_t(elapsed);
+    return;
+  }
   Finish(calls);
   ++pc;
 }
@@ -120,7 +141,10 @@ void TComFlip::SaveState(TStream& s) const {
   StreamWriteBool(s, clear_old_);
 }
 
-void TComFlip::LoadState(TStream& s, TCallMan&) {
+void TComFlip::LoadState(TStream& s, TCallMan& calls) {
+  // The state comes back after an event handler (the transition still runs) or with a loaded
+  // game, whose scene has no transition (it is not saved): that flip is done at its next step.
+  if (!calls.Scene() || !calls.Scene()->Transition()) phase_ = 3;
   if (ReadStateTag(s) == 0) return;  // an untagged state carries neither flag
   if (s.Remaining() >= 1) blocking_ = StreamReadBool(s);
   if (s.Remaining() >= 1) clear_old_ = StreamReadBool(s);

@@ -207,6 +207,7 @@ void TFormView::Initialise(const TFormViewSetup& setup) {
     return;
   }
   RimeCollection().ImageKey = uint32_t(project_->Settings().image_key);
+  WipeImageSource().key = RimeCollection().ImageKey;  // mask pictures of transitions are shuffled alike
   scene_->SetDither(RimeCollection().Dither());  // as the status data left it
   calls_->StartPage(project_->Settings().start_page);
   if (terminated_) return;

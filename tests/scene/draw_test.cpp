@@ -161,7 +161,7 @@ TEST_F(DrawTest, ActiveScreenPaintsIntoThePresentationSurface) {
   EXPECT_EQ(present.GetPixel(1, 1) & 0xFFFFFF, 0xFFFFFFu);
   EXPECT_EQ(present.GetPixel(10, 10) & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(scene.InactiveScreen()->Surface.GetPixel(10, 10) & 0xFFFFFF, 0xFF0000u);
-  scene.SetTransitionRunning(true);
+  ASSERT_NE(scene.SetActiveScreen(scene.ActiveIndex(), WP_FADE, true, false, 0, 100), nullptr);
   EXPECT_EQ(Screen().GetDrawSurface(), &Screen().Surface);
 }
 

@@ -1,0 +1,1 @@
+mira_bench(wipes DEPS mira_wipes)
