@@ -1,4 +1,4 @@
-// Reads an archive directory (and the entries it names) from arbitrary bytes.
+// Reads an archive directory from arbitrary bytes; every entry it keeps must lie inside them.
 #include "common/error.h"
 #include "data/vf_archive.h"
 
@@ -10,6 +10,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     c.ReadDirectory(big);
   } catch (const mira::EMiraError&) {
+    return 0;
+  }
+  for (int32_t i = 0; i < c.Count(); ++i) {
+    const mira::TVrFile& f = *c.Item(i);
+    if (f.size < 0 || f.offset < 0 || f.offset > int64_t(size) - f.size) __builtin_trap();
   }
   return 0;
 }

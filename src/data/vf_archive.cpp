@@ -162,9 +162,6 @@ void TVrFileCollection::ReadDirectoryChecked(TTpBigStream& dir, int64_t base, in
   std::vector<int64_t> offsets(size_t(n) + 1);
   for (int64_t& o : offsets) o = wide ? StreamReadInt64(buffered) : StreamReadInt(buffered);
   if (version_ >= 100) ScrambleOffsets(offsets, wide);
-  for (size_t i = 0; i < size_t(n); ++i)
-    if (offsets[i] < 0 || offsets[i + 1] < offsets[i]) Damaged("位置");
-  if (offsets[size_t(n)] > data_size) Damaged("位置");
 
   std::vector<uint8_t> stored(size_t(n), 0), cos(size_t(n), 0);
   std::vector<int32_t> dates(size_t(n), 0), sums(size_t(n), 0);
@@ -176,10 +173,16 @@ void TVrFileCollection::ReadDirectoryChecked(TTpBigStream& dir, int64_t base, in
   }
 
   for (size_t i = 0; i < size_t(n); ++i) {
+    // An entry pointing outside the file keeps its name and reads as the part of it that the file
+    // holds: nothing when it starts outside or ends before it starts, else up to the file's end.
+    // One bad entry so costs only itself, not the whole archive.
+    int64_t start = offsets[i], end = offsets[i + 1];
+    if (start < 0 || start > data_size) start = end = 0;
+    end = std::clamp(end, start, data_size);
     auto f = std::make_unique<TVrFile>();
     f->origin = TVrFile::Origin::Archive;
-    f->offset = offsets[i] + base;
-    f->size = offsets[i + 1] - offsets[i];
+    f->offset = start + base;
+    f->size = end - start;
     f->stored = version_ >= 101 ? stored[i] : 0;
     f->date = dates[i];
     f->checksum = sums[i];

@@ -48,7 +48,8 @@ class TVrFileCollection : public THashCollectionOf<TVrFile> {
   ~TVrFileCollection() override;
 
   // Reads the directory of an archive file. A missing file leaves the collection empty (it
-  // still serves loose files from its folder). A damaged directory raises EDataError naming the file.
+  // still serves loose files from its folder). A directory that cannot fit in the file raises
+  // EDataError naming the file; an entry pointing outside the file reads as the part the file holds.
   void Open(std::string_view file_name);
   // Reads the directory of an archive held in a resource of a program file.
   void OpenResource(std::string_view module_file, std::string_view resource_name, std::string_view resource_type);

@@ -168,6 +168,7 @@ TBmpPicture DecodeBmp(const uint8_t* data, size_t size) {
   const size_t count = size_t(h.width) * size_t(h.height);
   pic.Pixels.resize(count);
   if (pic.Indexed()) pic.Indices.resize(count);
+  if (h.bits == 32) pic.Alpha.resize(count);
   for (int y = 0; y < pic.Height; ++y) {
     const uint8_t* row = data + offset + (h.top_down ? y : pic.Height - 1 - y) * row_bytes;
     uint32_t* out = pic.Pixels.data() + size_t(y) * size_t(pic.Width);
@@ -195,6 +196,7 @@ TBmpPicture DecodeBmp(const uint8_t* data, size_t size) {
         default: {
           const uint32_t v = Le32(row + 4 * x);
           out[x] = Extract(v, h.masks[0]) << 16 | Extract(v, h.masks[1]) << 8 | Extract(v, h.masks[2]);
+          pic.Alpha[size_t(y) * size_t(pic.Width) + size_t(x)] = row[4 * x + 3];
         }
       }
     }

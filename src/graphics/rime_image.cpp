@@ -326,6 +326,11 @@ void TRimeFrameList::LoadBmp(const uint8_t* data, size_t size, std::string_view 
   pic.Create(bmp.Width, bmp.Height, 24);
   for (int32_t y = 0; y < bmp.Height; ++y)
     for (int32_t x = 0; x < bmp.Width; ++x) pic.SetPixel(x, y, bmp.Pixels[size_t(y) * size_t(bmp.Width) + size_t(x)]);
+  if (!bmp.Alpha.empty()) {  // a 32-bit bitmap's fourth bytes are its mask; the picture keeps 24 bits
+    TDIBSurface& m = pic.CreateMask();
+    for (int32_t y = 0; y < bmp.Height; ++y)
+      std::memcpy(m.Row(y), bmp.Alpha.data() + size_t(y) * size_t(bmp.Width), size_t(bmp.Width));
+  }
   frames_.push_back(std::move(frame));
 }
 

@@ -26,6 +26,7 @@ std::vector<int32_t> KeyOrder(uint32_t key, int32_t n) {
 void PlaceRows(const uint8_t* data, size_t size, bool keyed, uint32_t key, TDIBSurface& t) {
   const size_t stride = size_t(t.Stride());
   if (size < stride * size_t(t.Height())) Damaged("行が足りません");
+  if (t.Empty()) return;  // rows of no width hold nothing (and such a picture has no bits to copy into)
   std::vector<int32_t> order = keyed ? KeyOrder(key, t.Height()) : std::vector<int32_t>();
   for (int32_t k = 0; k < t.Height(); ++k)
     std::memcpy(t.Row(keyed ? order[size_t(k)] : k), data + size_t(k) * stride, stride);
@@ -61,7 +62,8 @@ void PlaceBlocks(const uint8_t* data, size_t size, const TRimeLayout& l, bool is
     table[size_t(l.shuffled ? order[size_t(i)] : i)] = e;
   }
   size_t at = size_t(n) * 8;
-  const int32_t bits = t.BitCount();
+  // 15-bit pictures are stored as 16-bit ones: two bytes a pixel.
+  const int32_t bits = t.BitCount() == 15 ? 16 : t.BitCount();
   auto block_rect = [&](int64_t b) {
     int32_t x = int32_t(b % cols) * bw, y = int32_t(b / cols) * bh;
     return Rect(x, y, std::min(x + bw, t.Width()), std::min(y + bh, t.Height()));
@@ -70,15 +72,15 @@ void PlaceBlocks(const uint8_t* data, size_t size, const TRimeLayout& l, bool is
     const Entry& e = table[size_t(b)];
     TRect r = block_rect(b);
     if (e.source == -1) {
-      const size_t row_bytes = (size_t(bits) * size_t(bw) + 7) / 8;
+      // Rows as wide as this block (narrower in the last column), unaligned.
+      const size_t row_bytes = (size_t(bits) * size_t(r.Width()) + 7) / 8;
       if ((size - at) / row_bytes < size_t(r.Height())) Damaged("ブロックが足りません");
       for (int32_t y = r.Top; y < r.Bottom; ++y, at += row_bytes) {
         const uint8_t* src = data + at;
         if (bits < 8) {
           for (int32_t x = r.Left; x < r.Right; ++x) t.SetPixel(x, y, PackedPixel(src, x - r.Left, bits));
         } else {
-          size_t bytes = std::min(row_bytes, size_t(r.Width()) * size_t(t.BytesPerPixel()));
-          std::memcpy(t.Row(y) + size_t(r.Left) * size_t(t.BytesPerPixel()), src, bytes);
+          std::memcpy(t.Row(y) + size_t(r.Left) * size_t(t.BytesPerPixel()), src, row_bytes);
         }
       }
     } else if (e.source == -2) {

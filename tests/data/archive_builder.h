@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct RawEntry {
   bool stored = true;  // false: written as one zlib stream (always, before version 101)
   int32_t date = 0x5A8C6000;
   uint8_t checksum_of_source = 0;
+  // The offset written for this entry in place of where its bytes lie, for entries that point
+  // elsewhere (relative to the archive's start; the bytes are written all the same).
+  std::optional<int64_t> offset = std::nullopt;
 };
 
 inline void PutU32(std::string& out, uint32_t v) {
@@ -59,11 +63,12 @@ inline std::string BuildArchive(int version, const std::vector<RawEntry>& entrie
   state = 0;
   for (size_t i = 0; i <= n; ++i) {
     uint32_t v = version >= 100 ? next() : 0;
+    const uint64_t at = i < n && entries[i].offset ? uint64_t(*entries[i].offset) : pos;
     if (version >= 101) {
       uint64_t mask = uint64_t(v) | ((v & 0x80000000u) ? 0xFFFFFFFF00000000ull : 0);
-      PutU64(out, pos ^ mask);
+      PutU64(out, at ^ mask);
     } else {
-      PutU32(out, uint32_t(pos) ^ v);
+      PutU32(out, uint32_t(at) ^ v);
     }
     if (i < n) pos += bodies[i].size();
   }

@@ -127,7 +127,6 @@ TEST(ArchiveReader, DamagedDirectoriesGiveClearErrors) {
       {"count larger than the file", with_u32(6, 0x7FFFFFFF)},
       {"negative count", with_u32(6, 0x80000000)},
       {"name longer than the rest", with_u32(10, 0x10000000)},
-      {"offsets past the end", good.substr(0, good.size() - 3)},
   };
   for (const Case& c : cases) {
     dir.Write("bad.dat", c.bytes);
@@ -168,6 +167,43 @@ TEST(ArchiveReader, DamagedDirectoriesGiveClearErrors) {
   TVrFileCollection col;
   col.Open(dir / "broken.dat");
   EXPECT_THROW(Load(col, "a.txt"), EDataError);
+}
+
+// Entries pointing outside the file do not cost the archive: each reads as the part of it that
+// the file holds, keeps its name, and the good entries read as ever.
+TEST(ArchiveReader, EntriesPointingOutsideTheFileReadWhatExists) {
+  TempDir dir;
+  for (int version : {100, 102}) {
+    SCOPED_TRACE(version);
+    const bool can_store = version >= 101;
+    std::vector<RawEntry> entries = {
+        {"far.txt", "far", can_store},    // starts past the end
+        {"before.txt", "x", can_store},   // starts before the archive
+        {"back.txt", "back", can_store},  // ends before it starts
+        {"good.txt", "good", false},
+    };
+    entries[0].offset = 0x7FFFFFF0;
+    entries[1].offset = -100;
+    // back.txt starts a little after good.txt, the last entry, whose offset is where its bytes lie.
+    const std::string probe = BuildArchive(version, entries);
+    entries[2].offset = int64_t(probe.size() - test::Deflate("good").size()) + 2;
+    dir.Write("game.dat", BuildArchive(version, entries));
+    TVrFileCollection c;
+    c.Open(dir / "game.dat");
+    EXPECT_EQ(c.EntryCount(), 4);
+    EXPECT_EQ(Load(c, "good.txt"), "good");
+    for (const char* name : {"far.txt", "back.txt", "before.txt"}) {
+      ASSERT_NE(c.FindEntry(name), nullptr) << name;
+      EXPECT_EQ(Load(c, name), "") << name;
+    }
+  }
+  // The last entry running past the end gives the bytes that are there.
+  std::string cut = BuildArchive(102, {{"a.txt", "alpha"}, {"b.txt", "beta"}});
+  dir.Write("cut.dat", cut.substr(0, cut.size() - 2));
+  TVrFileCollection c;
+  c.Open(dir / "cut.dat");
+  EXPECT_EQ(Load(c, "a.txt"), "alpha");
+  EXPECT_EQ(Load(c, "b.txt"), "be");
 }
 
 TEST(ArchiveWriter, RoundTripsEveryVersionAndAppliesStoreRules) {

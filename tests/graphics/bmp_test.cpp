@@ -5,47 +5,12 @@
 
 #include "common/error.h"
 #include "graphics/bmp_file.h"
+#include "support/bmp_bytes.h"
 #include "support/temp_dir.h"
 #include "surface_test_support.h"
 
 namespace mira::test {
 namespace {
-
-struct BmpShape {
-  int width = 2, height = 2, bits = 24;
-  bool top_down = false;
-  uint32_t compression = 0;
-  std::vector<uint32_t> masks = {};    // R, G, B for compression 3
-  std::vector<uint32_t> palette = {};  // 0x00RRGGBB
-  std::vector<uint8_t> rows = {};      // file rows in file order, padded
-};
-
-void Put(std::vector<uint8_t>& out, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-
-std::vector<uint8_t> BuildBmp(const BmpShape& s) {
-  std::vector<uint8_t> info;
-  Put(info, 40, 4);
-  Put(info, uint32_t(s.width), 4);
-  Put(info, uint32_t(s.top_down ? -s.height : s.height), 4);
-  Put(info, 1, 2);
-  Put(info, uint32_t(s.bits), 2);
-  Put(info, s.compression, 4);
-  Put(info, uint32_t(s.rows.size()), 4);
-  Put(info, 0, 4), Put(info, 0, 4);
-  Put(info, uint32_t(s.palette.size()), 4);
-  Put(info, 0, 4);
-  for (uint32_t m : s.masks) Put(info, m, 4);
-  for (uint32_t c : s.palette) Put(info, c, 4);
-  std::vector<uint8_t> out{'B', 'M'};
-  Put(out, uint32_t(14 + info.size() + s.rows.size()), 4);
-  Put(out, 0, 4);
-  Put(out, uint32_t(14 + info.size()), 4);
-  out.insert(out.end(), info.begin(), info.end());
-  out.insert(out.end(), s.rows.begin(), s.rows.end());
-  return out;
-}
 
 TEST(Bmp, SurfaceRoundTripsThroughA24BitFile) {
   std::mt19937 rng(7);

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -163,6 +164,62 @@ inline std::string Rows8(const std::vector<uint8_t>& v, int32_t w, int32_t h) {
     std::string row(reinterpret_cast<const char*>(&v[size_t(y * w)]), size_t(w));
     row.resize(size_t(stride), '\0');
     o += row;
+  }
+  return o;
+}
+
+// Bits a pixel takes in stored data: 15-bit pictures are stored as 16-bit ones.
+inline int32_t StoredBits(int32_t bits) { return bits == 15 ? 16 : bits; }
+
+// One row of native pixel values (palette indices, 5-5-5 / 5-6-5 words or 0x00RRGGBB), packed
+// most significant bits first below 8 bits, little-endian above; no padding.
+inline std::string PackRow(const uint32_t* px, int32_t n, int32_t bits) {
+  const int32_t stored = StoredBits(bits);
+  std::string o(size_t((int64_t(stored) * n + 7) / 8), '\0');
+  for (int32_t x = 0; x < n; ++x) {
+    if (stored < 8) {
+      const int32_t at = x * stored;
+      o[size_t(at / 8)] = char(uint8_t(o[size_t(at / 8)]) | (px[x] & ((1u << stored) - 1)) << (8 - stored - at % 8));
+    } else {
+      for (int32_t b = 0; b < stored / 8; ++b) o[size_t(x * (stored / 8) + b)] = char(px[x] >> (8 * b));
+    }
+  }
+  return o;
+}
+
+// Top-down rows of native pixel values, each padded to four bytes.
+inline std::string RowsOf(const std::vector<uint32_t>& px, int32_t w, int32_t h, int32_t bits) {
+  const size_t stride = size_t((int64_t(w) * StoredBits(bits) + 31) / 32 * 4);
+  std::string o;
+  for (int32_t y = 0; y < h; ++y) {
+    std::string row = PackRow(px.data() + size_t(y) * size_t(w), w, bits);
+    row.resize(stride, '\0');
+    o += row;
+  }
+  return o;
+}
+
+// The block layout of a w x h picture of native values: the table of (source, index) pairs, one
+// per block numbered row by row (empty: every block stored), in key order when shuffled; then
+// the rows of each stored block (source -1), each as wide as the block itself (the last column
+// and row of blocks are narrower and lower), without padding.
+inline std::string EncodeBlocks(const std::vector<uint32_t>& px, int32_t w, int32_t h, int32_t bits, int32_t bw,
+                                int32_t bh, std::vector<std::pair<int32_t, int32_t>> table = {}, uint32_t key = 0,
+                                bool shuffled = false) {
+  const int32_t cols = (w + bw - 1) / bw, rows = (h + bh - 1) / bh, n = cols * rows;
+  if (table.empty()) table.assign(size_t(n), {-1, 0});
+  std::string o;
+  std::vector<int32_t> order = shuffled ? KeyOrder(key, n) : std::vector<int32_t>();
+  for (int32_t i = 0; i < n; ++i) {
+    auto e = table[size_t(shuffled ? order[size_t(i)] : i)];
+    Put32(o, e.first);
+    Put32(o, e.second);
+  }
+  for (int32_t b = 0; b < n; ++b) {
+    if (table[size_t(b)].first != -1) continue;
+    const int32_t x0 = (b % cols) * bw, y0 = (b / cols) * bh;
+    for (int32_t y = y0; y < std::min(y0 + bh, h); ++y)
+      o += PackRow(px.data() + size_t(y) * size_t(w) + size_t(x0), std::min(bw, w - x0), bits);
   }
   return o;
 }

@@ -6,6 +6,7 @@
 #include "graphics/frame_to_surface.h"
 #include "graphics/rime_image.h"
 #include "images/rime_encoder.h"
+#include "support/bmp_bytes.h"
 #include "support/png_bytes.h"
 
 namespace mira {
@@ -86,28 +87,7 @@ TEST(RimeImage, StorageFormsDecodeToTheSamePixels) {
 // Blocks of 3 x 2 over a 7 x 5 picture: 3 columns, 3 rows, narrower and lower at the edges.
 std::string BlockData(const std::vector<uint32_t>& px, int32_t w, int32_t h, const std::vector<std::pair<int32_t, int32_t>>& table,
                       uint32_t key, bool shuffled) {
-  const int32_t bw = 3, bh = 2, cols = 3, rows = 3;
-  std::string o;
-  std::vector<int32_t> order = shuffled ? KeyOrder(key, cols * rows) : std::vector<int32_t>();
-  for (int32_t i = 0; i < cols * rows; ++i) {
-    auto e = table[size_t(shuffled ? order[size_t(i)] : i)];
-    Put32(o, e.first);
-    Put32(o, e.second);
-  }
-  for (int32_t b = 0; b < cols * rows; ++b) {
-    if (table[size_t(b)].first != -1) continue;
-    int32_t x0 = (b % cols) * bw, y0 = (b / cols) * bh;
-    for (int32_t y = y0; y < std::min(y0 + bh, h); ++y) {
-      std::string row;
-      for (int32_t x = x0; x < std::min(x0 + bw, w); ++x) {
-        uint32_t c = px[size_t(y * w + x)];
-        row += {char(c & 255), char(c >> 8 & 255), char(c >> 16 & 255)};
-      }
-      row.resize(size_t(bw) * 3, '\0');  // every stored row is a whole block wide
-      o += row;
-    }
-  }
-  return o;
+  return EncodeBlocks(px, w, h, 24, 3, 2, table, key, shuffled);
 }
 
 TEST(RimeImage, BlocksWithCopiesInsideAndAcrossFrames) {
@@ -154,6 +134,60 @@ TEST(RimeImage, BlocksWithCopiesInsideAndAcrossFrames) {
     f.frames = {Frame24(w, h, {l})};
     EXPECT_THROW(Decode(EncodeRime(f)), EDataError) << bad.first << "," << bad.second;
   }
+}
+
+// Blocks of 10 x 2 over a 21 x 5 picture leave a last column one pixel wide and a last row one
+// pixel high; their rows are stored at that width, at every bit count, with a mask in blocks too.
+TEST(RimeImage, NarrowerLastBlocksAtEveryBitCount) {
+  const int32_t w = 21, h = 5, bw = 10, bh = 2;
+  const uint32_t key = 0xBEEF;
+  std::vector<uint8_t> alpha;
+  for (int32_t i = 0; i < w * h; ++i) alpha.push_back(uint8_t(i * 37 + 5));
+  const std::vector<uint32_t> alpha_px(alpha.begin(), alpha.end());
+  for (int32_t bits : {1, 4, 8, 15, 16, 24, 32})
+    for (int32_t version : {103, 106})
+      for (uint8_t compression : {uint8_t(0), uint8_t(1)})
+        for (bool shuffled : {false, true}) {
+          SCOPED_TRACE(testing::Message() << bits << " bits, version " << version << ", compression "
+                                          << int(compression) << (shuffled ? ", shuffled" : ""));
+          std::vector<uint32_t> px = Gradient(w, h, uint32_t(bits));
+          const uint32_t keep = bits == 32 ? 0xFFFFFFFFu : (1u << (bits == 15 ? 15 : bits)) - 1;
+          for (uint32_t& v : px) v = (v ^ v >> 13) & keep;
+          auto file = [&](std::string data, std::string mask, bool blocks) {
+            RimeFileSpec f;
+            f.version = version;
+            f.compression = compression;
+            f.shuffled = shuffled;
+            if (blocks) f.block_width = bw, f.block_height = bh;
+            RimeLayerSpec l;
+            l.alpha = 1;
+            l.data = compression == 0 ? Zlib(data) : data;
+            l.mask = compression == 0 ? Zlib(mask) : mask;
+            RimeFrameSpec fr = Frame24(w, h, {l});
+            fr.bits = bits;
+            for (uint32_t i = 0; bits <= 8 && i < (1u << bits); ++i) fr.palette.push_back(i * 0x010305u + 0x203040u);
+            f.frames = {fr};
+            return Decode(EncodeRime(f), key);
+          };
+          // The same pixels as plain rows (in key order when shuffled) are what the blocks must give.
+          auto rows = [&](const std::vector<uint32_t>& v, int32_t b) {
+            std::string r = RowsOf(v, w, h, b);
+            return shuffled ? ShuffleRows(r, h, key) : r;
+          };
+          TRimeFrameList plain = file(rows(px, bits), rows(alpha_px, 8), false);
+          TRimeFrameList blocks = file(EncodeBlocks(px, w, h, bits, bw, bh, {}, key, shuffled),
+                                       EncodeBlocks(alpha_px, w, h, 8, bw, bh, {}, key, shuffled), true);
+          const TDIBSurface& a = plain.Frame(0).picture;
+          const TDIBSurface& b = blocks.Frame(0).picture;
+          ASSERT_EQ(b.BitCount(), a.BitCount());
+          EXPECT_EQ(Pixels(b), Pixels(a));
+          if (bits >= 24) {
+            EXPECT_EQ(Pixels(b), px);
+          }
+          ASSERT_TRUE(blocks.Frame(0).HasMask());
+          for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) ASSERT_EQ(b.Mask()->Row(y)[x], alpha[size_t(y * w + x)]) << x << "," << y;
+        }
 }
 
 TEST(RimeImage, LayerComposition) {
@@ -311,6 +345,40 @@ TEST(RimeImage, PngAndJpegPictures) {
   EXPECT_EQ(jl.Frame(0).picture.Mask()->Row(7)[15], 77);
 }
 
+// A 32-bit bitmap's fourth bytes become the frame's mask, row for row with the colours; the
+// picture itself is 24 bits. Other bitmaps have no mask.
+TEST(RimeImage, BitmapsGiveTheirFourthByteToAMask) {
+  // 3 x 2, bottom-up in the file: the first stored row is the picture's lower row.
+  const std::vector<uint8_t> rows = {1, 2, 3, 0,   4, 5, 6, 90,   7, 8, 9, 255,
+                                     10, 11, 12, 17, 13, 14, 15, 128, 16, 17, 18, 1};
+  struct Case {
+    const char* name;
+    BmpShape shape;
+  };
+  const Case cases[] = {
+      {"bottom-up", {.width = 3, .height = 2, .bits = 32, .rows = rows}},
+      {"colour masks", {.width = 3, .height = 2, .bits = 32, .compression = 3, .masks = {0xFF0000, 0xFF00, 0xFF}, .rows = rows}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> file = BuildBmp(c.shape);
+    TRimeFrameList list;
+    list.LoadBmp(file.data(), file.size(), "pic.bmp");
+    ASSERT_EQ(list.Count(), 1) << c.name;
+    const TDIBSurface& p = list.Frame(0).picture;
+    EXPECT_EQ(p.BitCount(), 24) << c.name;
+    EXPECT_EQ(Pixels(p), (std::vector<uint32_t>{0x0C0B0A, 0x0F0E0D, 0x121110, 0x030201, 0x060504, 0x090807})) << c.name;
+    ASSERT_TRUE(list.Frame(0).HasMask()) << c.name;
+    const TDIBSurface& m = *p.Mask();
+    EXPECT_EQ((std::vector<uint8_t>{m.Row(0)[0], m.Row(0)[1], m.Row(0)[2], m.Row(1)[0], m.Row(1)[1], m.Row(1)[2]}),
+              (std::vector<uint8_t>{17, 128, 1, 0, 90, 255}))
+        << c.name;
+  }
+  const std::vector<uint8_t> plain = BuildBmp({.width = 1, .height = 1, .bits = 24, .rows = {1, 2, 3, 0}});
+  TRimeFrameList list;
+  list.LoadBmp(plain.data(), plain.size(), "pic.bmp");
+  EXPECT_FALSE(list.Frame(0).HasMask());
+}
+
 TEST(RimeImage, DamagedFilesFailCleanly) {
   const int32_t w = 5, h = 3;
   RimeFileSpec f;
@@ -360,6 +428,23 @@ TEST(RimeImage, DamagedFilesFailCleanly) {
   std::string h40(40, '\0');
   h40[16] = '\xFF', h40[17] = '\xFF', h40[18] = '\xFF', h40[19] = '\x7F';
   EXPECT_THROW(Decode(counts + h40), EDataError);
+}
+
+// Rows of no width hold no bytes: such pictures load empty, whatever the row order.
+TEST(RimeImage, PicturesWithoutWidthLoadEmpty) {
+  for (int32_t version : {101, 106})
+    for (uint8_t compression : {uint8_t(0), uint8_t(1)}) {
+      RimeFileSpec f;
+      f.version = version;
+      f.compression = compression;
+      RimeLayerSpec l;
+      l.data = compression == 0 ? Zlib("") : "";
+      f.frames = {Frame24(0, 3, {l})};
+      TRimeFrameList list = Decode(EncodeRime(f));
+      ASSERT_EQ(list.Count(), 1);
+      EXPECT_TRUE(list.Frame(0).picture.Empty());
+      EXPECT_EQ(list.Frame(0).picture.Height(), 3);
+    }
 }
 
 TEST(RimeImage, RawLayeredImagesAreTold) {

@@ -7,8 +7,10 @@
 #include "build_error.h"
 #include "game_builder.h"
 #include "graphics/rime_image.h"
+#include "images/rime_encoder.h"
 #include "picture_decoder.h"
 #include "picture_source.h"
+#include "rime_writer.h"
 #include "platform/image_codecs.h"
 #include "support/png_bytes.h"
 #include "support/temp_dir.h"
@@ -69,6 +71,57 @@ TEST(Pictures, EveryStorageFormReadsBackExactly) {
           }
         EXPECT_LE(worst, std::string(compression) == "jpeg" ? 24 : 0) << text << " key " << key;
       }
+}
+
+// Blocks as the format lays them out, checked against the tests' own encoder: rows of the last,
+// narrower column of blocks are stored at that width.
+TEST(Pictures, BlocksAreWrittenAtTheirOwnWidth) {
+  const int32_t w = 13, h = 9;
+  std::vector<uint32_t> px, alpha;
+  std::vector<TRimeFrameSource> frames(1);
+  TDIBSurface& pic = frames[0].layers.emplace_back().picture;
+  pic.Create(w, h, 24);
+  TDIBSurface& mask = pic.CreateMask();
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {  // no two blocks alike, so every block is stored
+      px.push_back(uint32_t(y * w + x) * 0x010203u + 0x102030u);
+      alpha.push_back(uint32_t(y * w + x) * 7 % 256);
+      pic.SetPixel(x, y, px.back());
+      mask.Row(y)[x] = uint8_t(alpha.back());
+    }
+  for (bool shuffled : {false, true}) {
+    TRimeWriteOptions o;
+    o.compression = 1;
+    o.block_width = 5;
+    o.block_height = 4;
+    o.shuffled = shuffled;
+    o.key = 0x3141;
+    const std::string written = WriteRime(frames, o);
+
+    test::RimeFileSpec f;
+    f.compression = 1;
+    f.shuffled = shuffled;
+    f.block_width = 5;
+    f.block_height = 4;
+    test::RimeLayerSpec l;
+    l.alpha = 1;
+    l.data = test::EncodeBlocks(px, w, h, 24, 5, 4, {}, o.key, shuffled);
+    l.mask = test::EncodeBlocks(alpha, w, h, 8, 5, 4, {}, o.key, shuffled);
+    test::RimeFrameSpec fr;
+    fr.width = w;
+    fr.height = h;
+    fr.layers = {l};
+    f.frames = {fr};
+    std::string expected = test::EncodeRime(f);
+    // The encoder names its frame "abc"; the builder leaves frames unnamed.
+    const size_t name_at = 7 + 4 + 40;
+    expected = expected.substr(0, name_at) + std::string(4, '\0') + expected.substr(name_at + 7);
+    EXPECT_EQ(written, expected) << shuffled;
+    TRimeFrameList list = Read(written, o.key);
+    const TDIBSurface& back = list.Frame(0).picture;
+    EXPECT_EQ(back.Pixel(12, 8), px.back());
+    EXPECT_EQ(back.Mask()->Row(8)[12], alpha.back());
+  }
 }
 
 TEST(Pictures, BlocksRepeatWithinAndAcrossFramesAndLayersCompose) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "data/archive_builder.h"
 #include "platform/image_codecs.h"
 #include "platform/instance_lock.h"
 #include "platform/host_paths.h"
@@ -210,6 +211,35 @@ TEST(HeadlessRun, RunsTheArchiveAppendedToAProgramFile) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(work.Read("vars.jsonl").find("{\"name\": \"n\", \"kind\": \"int\", \"dims\": [], \"values\": [3]}"),
             std::string::npos);
+}
+
+// An archive whose directory is sound but two of whose entries point outside the file: the game
+// starts from its good entry (the start page), and the bad ones exist but hold nothing.
+TEST(HeadlessRun, RunsFromAnArchiveWithEntriesPointingOutsideIt) {
+  TempDir work;
+  std::string game = BuildTestGame(work, {{"mira.mpt", kProject}, {"start.mst", R"(VarNew "far", kind=bool, value=false
+VarNew "back", kind=bool, value=false
+VarNew "none", kind=bool, value=true
+VarNew "read", kind=bool, value=true
+VarNew "lines", kind=str, value=""
+Calc far = FileExists("far.txt"); back = FileExists("back.txt"); none = FileExists("none.txt")
+Calc read = LoadTextFile(lines, "far.txt")
+Wait
+)"}});
+  work.Write("game/mira.mpb", work.Read("loose-game/mira.mpb"));  // the project beside the archive
+  std::vector<RawEntry> entries = {{"far.txt", "far"}, {"back.txt", "back"}, {"start.msb", work.Read("loose-game/start.msb")}};
+  entries[0].offset = 0x7FFFFFF0;  // past the end
+  const size_t page_at = BuildArchive(102, entries).size() - entries[2].data.size();
+  entries[1].offset = int64_t(page_at) + 1;  // after the next entry's start: a negative size
+  work.Write("game/game.dat", BuildArchive(102, entries));
+  PlayerResult r = RunPlayer(work, {"--headless", "--frames", "3", "--dump-vars", work / "vars.jsonl", game});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string vars = work.Read("vars.jsonl");
+  for (const char* want : {"{\"name\": \"far\", \"kind\": \"bool\", \"dims\": [], \"values\": [true]}",
+                           "{\"name\": \"back\", \"kind\": \"bool\", \"dims\": [], \"values\": [true]}",
+                           "{\"name\": \"none\", \"kind\": \"bool\", \"dims\": [], \"values\": [false]}",
+                           "{\"name\": \"read\", \"kind\": \"bool\", \"dims\": [], \"values\": [false]}"})
+    EXPECT_NE(vars.find(want), std::string::npos) << want << "\n" << vars;
 }
 
 TEST(HeadlessRun, BadCommandLinesAndInputExitTwoBeforeRunning) {

@@ -38,15 +38,12 @@ std::string Rows(const TDIBSurface& p, bool keyed, uint32_t key) {
   return out;
 }
 
-// One block's pixels, each row a whole block wide (zero beyond the picture's edge).
-std::string BlockBytes(const TDIBSurface& p, const TRect& r, int32_t block_width) {
+// One block's pixels, each row as wide as the block (the last column of blocks is narrower).
+std::string BlockBytes(const TDIBSurface& p, const TRect& r) {
   const size_t bpp = size_t(p.BytesPerPixel());
   std::string out;
-  for (int32_t y = r.Top; y < r.Bottom; ++y) {
-    std::string row(reinterpret_cast<const char*>(p.Row(y) + size_t(r.Left) * bpp), size_t(r.Width()) * bpp);
-    row.resize(size_t(block_width) * bpp, '\0');
-    out += row;
-  }
+  for (int32_t y = r.Top; y < r.Bottom; ++y)
+    out.append(reinterpret_cast<const char*>(p.Row(y) + size_t(r.Left) * bpp), size_t(r.Width()) * bpp);
   return out;
 }
 
@@ -65,14 +62,14 @@ std::string Blocks(const TDIBSurface& p, const std::vector<TRimeFrameSource>& fr
   for (int32_t b = 0; b < n; ++b) {
     const int32_t x = (b % cols) * bw, y = (b / cols) * bh;
     const TRect r = Rect(x, y, std::min(x + bw, p.Width()), std::min(y + bh, p.Height()));
-    std::string bytes = BlockBytes(p, r, bw);
+    std::string bytes = BlockBytes(p, r);
     // The same block at the same place in a layer of an earlier frame.
     bool found = false;
     for (size_t f = 0; f < frame && !found; ++f)
       for (size_t l = 0; l < frames[f].layers.size() && !found; ++l) {
         const TDIBSurface* q = pick(frames[f].layers[l]);
         if (q && q->BitCount() == p.BitCount() && q->Width() >= r.Right && q->Height() >= r.Bottom &&
-            BlockBytes(*q, r, bw) == bytes) {
+            BlockBytes(*q, r) == bytes) {
           table[size_t(b)] = {int32_t(f), int32_t(l)};
           found = true;
         }
