@@ -1,8 +1,10 @@
 #include "components/register.h"
 
 #include "components/box.h"
+#include "components/cg_label.h"
 #include "components/custom_images.h"
 #include "components/gauge.h"
+#include "components/label.h"
 #include "components/map_image.h"
 #include "components/slider.h"
 #include "components/tile.h"
@@ -21,6 +23,8 @@ void RegisterValueControls() {
   TMiraBaseList::RegisterKind(LT_SLIDER, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraSlider>(); });
   TMiraBaseList::RegisterKind(LT_SCROLLBAR, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraScrollbar>(); });
   TMiraBaseList::RegisterKind(LT_GAUGE, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraGauge>(); });
+  TMiraBaseList::RegisterKind(LT_LABEL, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraLabel>(); });
+  TMiraBaseList::RegisterKind(LT_CGLABEL, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraCGLabel>(); });
 }
 
 }  // namespace mira
