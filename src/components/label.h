@@ -46,7 +46,7 @@ class TMiraLabel : public TMiraControl {
   void LoadFromStream(TStream& s, int32_t version) override;
 
   // Surfaces larger than this many pixels are not made: such a caption draws nothing.
-  static constexpr int64_t kMaxSurfacePixels = int64_t(1) << 24;
+  static constexpr int64_t kMaxSurfacePixels = int64_t(1) << 22;
 
  private:
   int32_t Turn() const { return angle_ & 255; }
