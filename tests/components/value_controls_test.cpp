@@ -129,6 +129,37 @@ TEST_F(ValueControlsTest, GaugeLagHoldsThenShrinks) {
   EXPECT_FALSE(g->GetFlagProp(PR_PLAYING));
 }
 
+// The bar fills cell 0 from the left; after a decrease the lag segment just beyond it shows cell
+// 1, continuing the pattern's phase; a reversed gauge mirrors both from the right.
+TEST_F(ValueControlsTest, GaugeDrawsBarAndLag) {
+  TMiraGauge* g = Make<TMiraGauge>("g");
+  g->SetVisible(true);
+  g->SetStrProp(PR_SOURCE, "gauge.rim");
+  g->SetIntProp(PR_ALPHA, 255);
+  g->SetIntProp(PR_MAX, 100);
+  g->SetIntProp(PR_BARSIZE, 50);
+  g->SetIntProp(PR_LEFT, 3);
+  g->SetIntProp(PR_TOP, 2);
+  g->SetIntProp(PR_VALUE, 60);
+  g->Update(16);  // no Delay: the bar is there at once
+  g->SetIntProp(PR_DURATION, 1000);
+  g->SetIntProp(PR_VALUE, 20);  // bar 10 pixels, lag 20 pixels
+  const TPicture cells = Decoded(MakeRim({Gradient(8, 5, 5)}), 0);
+  for (bool reverse : {false, true}) {
+    SCOPED_TRACE(reverse);
+    g->SetFlagProp(PR_REVERSE, reverse);
+    TPicture expected = Background();
+    for (int32_t y = 0; y < 5; ++y)
+      for (int32_t x = 0; x < 30; ++x) {
+        const int32_t cell = x < 10 ? 0 : 4;
+        const int32_t at = reverse ? 3 + 50 - 1 - x : 3 + x;
+        expected.At(at, 2 + y) = cells.At(cell + x % 4, y);
+      }
+    const TPicture shown = Shown();
+    EXPECT_TRUE(shown == expected) << FirstDifference(shown, expected);
+  }
+}
+
 TEST_F(ValueControlsTest, RecordsLoadIntoTheSamePictureAndValue) {
   TMiraSlider* s = MakeSlider<TMiraSlider>("s", 1);
   s->SetIntProp(PR_VALUE, 70);
