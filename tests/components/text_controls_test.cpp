@@ -81,14 +81,7 @@ TEST_F(TextControlsTest, LabelRecordLoadsIntoTheSamePicture) {
   EXPECT_EQ(Saved(loaded), bytes);
   const TPicture after = Shown(loaded);
   EXPECT_TRUE(after == before) << FirstDifference(after, before);
-  for (size_t n = 0; n < bytes.size(); n += 3) {
-    TMiraBaseList cut(kW, kH);
-    try {
-      Load(cut, std::vector<uint8_t>(bytes.begin(), bytes.begin() + int64_t(n)));
-    } catch (const EDataError&) {
-      EXPECT_EQ(cut.ObjectCount(), 0) << n;
-    }
-  }
+  ExpectCutsLoadOrAreRefused(bytes, 3);
 }
 
 TEST_F(TextControlsTest, BitmapFontCellsAndMap) {

@@ -190,15 +190,7 @@ TEST_F(ValueControlsTest, RecordsLoadIntoTheSamePictureAndValue) {
   EXPECT_EQ(loaded.FindControl("s")->GetIntProp(PR_VALUE), 70);
   EXPECT_EQ(loaded.FindControl("b")->GetIntProp(PR_LARGECHANGE), 12);
   EXPECT_EQ(loaded.FindControl("g")->GetIntProp(PR_VALUE), 7);
-  // Every cut of the record either loads or is refused as damaged.
-  for (size_t n = 0; n < bytes.size(); n += 3) {
-    TMiraBaseList cut(kW, kH);
-    try {
-      Load(cut, std::vector<uint8_t>(bytes.begin(), bytes.begin() + int64_t(n)));
-    } catch (const EDataError&) {
-      EXPECT_EQ(cut.ObjectCount(), 0) << n;
-    }
-  }
+  ExpectCutsLoadOrAreRefused(bytes, 3);
 }
 
 }  // namespace
