@@ -1,7 +1,11 @@
 // Loads a scene record from arbitrary bytes (the first byte picks the save version 100..139),
-// then runs a frame over what was loaded and saves it again. Boxes stand for every control kind,
-// so that nested records, event targets and the focus are reached.
+// then runs a frame over what was loaded and saves it again. Boxes stand for the control kinds
+// without a class here, so that nested records, event targets and the focus are reached; the
+// value controls (sliders, scroll bars, gauges) are the real ones, with a press, a drag and keys.
 #include "common/error.h"
+#include "components/register.h"
+#include "components/rime_collection.h"
+#include "data/file_manager.h"
 #include "data/stream.h"
 #include "scene/mira_base_list.h"
 
@@ -23,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   mira::TMiraBaseList::RegisterKind(mira::LT_BOX,
                                     [](mira::TMiraBaseList& s) -> mira::TMiraObject* { return s.New<TFuzzBox>(); });
+  mira::RegisterValueControls();
+  // Picture names from the record find nothing: the controls take the placeholder picture.
+  static mira::TVrFileManager no_files;
+  mira::RimeCollection().SetFiles(no_files);
   const int32_t version = 100 + data[0] % 40;
   mira::TMemoryStream in;
   in.Write(data + 1, int64_t(size - 1));
@@ -36,6 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   scene.MouseMove(3, 3);
   scene.MouseDown(true);
   scene.InputStep(16);
+  scene.Update(16);
+  scene.MouseMove(6, 2);
+  scene.KeyDown(39);
+  scene.InputStep(16);
+  scene.MouseUp(true);
+  scene.InputStep(400);
   scene.Update(16);
   scene.Draw();
   mira::TMemoryStream out;

@@ -1,8 +1,12 @@
 #include "components/register.h"
 
 #include "components/box.h"
+#include "components/cg_label.h"
 #include "components/custom_images.h"
+#include "components/gauge.h"
+#include "components/label.h"
 #include "components/map_image.h"
+#include "components/slider.h"
 #include "components/tile.h"
 #include "scene/mira_base_list.h"
 
@@ -13,6 +17,14 @@ void RegisterImageComponents() {
   TMiraBaseList::RegisterKind(LT_IMAGES, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraImages>(); });
   TMiraBaseList::RegisterKind(LT_MAPIMG, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraMapImage>(); });
   TMiraBaseList::RegisterKind(LT_TILE, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraTile>(); });
+}
+
+void RegisterValueControls() {
+  TMiraBaseList::RegisterKind(LT_SLIDER, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraSlider>(); });
+  TMiraBaseList::RegisterKind(LT_SCROLLBAR, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraScrollbar>(); });
+  TMiraBaseList::RegisterKind(LT_GAUGE, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraGauge>(); });
+  TMiraBaseList::RegisterKind(LT_LABEL, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraLabel>(); });
+  TMiraBaseList::RegisterKind(LT_CGLABEL, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraCGLabel>(); });
 }
 
 }  // namespace mira

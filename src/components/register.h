@@ -7,4 +7,7 @@ namespace mira {
 // LT_BOX, LT_IMAGES, LT_MAPIMG and LT_TILE. Call once at start-up (and again harmlessly).
 void RegisterImageComponents();
 
+// The value and text controls: LT_SLIDER, LT_SCROLLBAR, LT_GAUGE, LT_LABEL, LT_CGLABEL.
+void RegisterValueControls();
+
 }  // namespace mira

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/error.h"
 #include "components/register.h"
 #include "components/rime_collection.h"
 #include "data/file_manager.h"
@@ -212,6 +213,18 @@ class ComponentTest : public ::testing::Test {
     TMemoryStream m;
     s.SaveToStream(m);
     return m.Bytes();
+  }
+  // Every cut of a saved scene (each step-th length) either loads or is refused as damaged,
+  // leaving the scene empty.
+  void ExpectCutsLoadOrAreRefused(const std::vector<uint8_t>& bytes, size_t step) {
+    for (size_t n = 0; n < bytes.size(); n += step) {
+      TMiraBaseList cut(kW, kH);
+      try {
+        Load(cut, std::vector<uint8_t>(bytes.begin(), bytes.begin() + int64_t(n)));
+      } catch (const EDataError&) {
+        EXPECT_EQ(cut.ObjectCount(), 0) << n;
+      }
+    }
   }
   void Load(TMiraBaseList& into, const std::vector<uint8_t>& bytes) {
     TMemoryStream m;
