@@ -2,12 +2,9 @@
 
 #include <numbers>
 
-#include "common/cp932.h"
 #include "common/error.h"
 #include "expr/conversions.h"
 #include "expr/param_collection.h"
-#include "expr/text_funcs.h"
-#include "platform/font_list.h"
 #include "platform/wall_clock.h"
 
 namespace mira {
@@ -218,32 +215,6 @@ class TDateValue : public TSysValue {
   TParamInt value_;
 };
 
-// Installed fonts, one name a line; read once, since the list does not change during a game.
-class TFontsValue : public TSysValue {
- public:
-  explicit TFontsValue(bool fixed_only) : fixed_only_(fixed_only) {}
-  uint8_t Kind() override { return PT_STR; }
-  const TCustomParam& Read() override {
-    if (!loaded_) {
-      std::string text;
-      for (const std::string& name : platform::InstalledFontFamilies(fixed_only_)) {
-        std::string line = TrimControls(Utf8ToCp932(name));
-        if (line.empty()) continue;
-        if (!text.empty()) text += "\r\n";
-        text += line;
-      }
-      value_.SetString(text);
-      loaded_ = true;
-    }
-    return value_;
-  }
-
- private:
-  bool fixed_only_;
-  bool loaded_ = false;
-  TParamStr value_;
-};
-
 // @Temp: every operation acts on the variable named by AssignTemp; 0 / empty when there is none.
 class TTempValue : public TSysValue {
  public:
@@ -278,8 +249,6 @@ void RegisterCoreSysValues(TParamCollection& store) {
   store.SetSysValue(21, std::make_unique<TDateValue>(clock, &D::hour, 0));
   store.SetSysValue(22, std::make_unique<TDateValue>(clock, &D::minute, 0));
   store.SetSysValue(23, std::make_unique<TDateValue>(clock, &D::second, 0));
-  store.SetSysValue(24, std::make_unique<TFontsValue>(false));
-  store.SetSysValue(25, std::make_unique<TFontsValue>(true));
   store.SetSysValue(27, std::make_unique<TFieldValue<TParamStr, std::string>>(&store.cursor, true));
   store.SetSysValue(28, std::make_unique<TFieldValue<TParamStr, std::string>>(&store.sel_str, true));
   store.SetSysValue(29, std::make_unique<TFieldValue<TParamInt, int32_t>>(&store.sel_index, true));

@@ -124,8 +124,8 @@ class TParamSystem final : public TCustomParam {
 };
 
 // Registers the system values this engine computes itself: @TextDelay, @PCTickCount, the date
-// and time values, @Fonts, @FixedFonts, @Cursor, @SelStr, @SelIndex, @Pi, @1Hour, @1Min, @1Sec
-// and @Temp.
+// and time values, @Cursor, @SelStr, @SelIndex, @Pi, @1Hour, @1Min, @1Sec and @Temp (@Fonts and
+// @FixedFonts come from the text layer).
 void RegisterCoreSysValues(TParamCollection& store);
 
 // The host clocks that scripts read (the millisecond counter and the calendar): the host's own

@@ -6,12 +6,18 @@
 
 namespace mira::platform {
 
-std::vector<std::string> InstalledFontFamilies(bool fixed_only, bool outline_only) {
+std::vector<std::string> InstalledFontFamilies(bool fixed_only, bool outline_only, const char* lang) {
   std::vector<std::string> out;
   if (!FcInit()) return out;
   FcPattern* pattern = FcPatternCreate();
   if (fixed_only) FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
   if (outline_only) FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+  if (lang) {
+    FcLangSet* langs = FcLangSetCreate();
+    FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>(lang));
+    FcPatternAddLangSet(pattern, FC_LANG, langs);
+    FcLangSetDestroy(langs);
+  }
   FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, nullptr);
   FcFontSet* fonts = FcFontList(nullptr, pattern, fields);
   if (fonts) {

@@ -38,6 +38,7 @@
 #include "shell/shell_values.h"
 #include "tables/db_manager.h"
 #include "tables/db_sys_funcs.h"
+#include "text/font_list.h"
 
 namespace mira {
 
@@ -244,6 +245,7 @@ void TFormView::MakeInterpreter(const TFormViewSetup& setup) {
 
 void TFormView::RegisterValues() {
   RegisterCoreSysValues(*vars_);
+  RegisterTextSysValues(*vars_);
   RegisterTextFuncs(*sys_);
   RegisterArrayFuncs(*sys_);
   RegisterMathFuncs(*sys_);

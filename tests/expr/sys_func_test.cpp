@@ -160,18 +160,6 @@ TEST_F(SysFunc, TemporariesAreVisibleDuringTheirExpression) {
   EXPECT_EQ(Call(50, {S("____2")}), "FALSE");
 }
 
-TEST_F(SysFunc, InstalledFontLists) {
-  for (const char* name : {"@Fonts", "@FixedFonts"}) {
-    TCustomParam* r = Run(ExprBytes().Op(1, "____arg", {V(name)}));
-    ASSERT_NE(r, nullptr) << name;
-    EXPECT_EQ(r->Kind(), PT_STR);
-    for (const std::string& line : SplitLines(r->AsString())) {
-      EXPECT_FALSE(line.empty());
-      EXPECT_EQ(TrimControls(line), line);
-    }
-  }
-}
-
 TEST_F(SysFunc, ArraySizesAndFilling) {
   TCustomParam& a = NewVar("a", PT_INT);
   Call(21, {V("a"), I(2), I(3)});

@@ -1,0 +1,1 @@
+mira_fuzz(label_settings DEPS mira_text)
