@@ -1,6 +1,7 @@
 #include "components/register.h"
 
 #include "components/box.h"
+#include "components/button.h"
 #include "components/custom_images.h"
 #include "components/map_image.h"
 #include "components/tile.h"
@@ -13,6 +14,10 @@ void RegisterImageComponents() {
   TMiraBaseList::RegisterKind(LT_IMAGES, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraImages>(); });
   TMiraBaseList::RegisterKind(LT_MAPIMG, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraMapImage>(); });
   TMiraBaseList::RegisterKind(LT_TILE, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraTile>(); });
+}
+
+void RegisterChoiceComponents() {
+  TMiraBaseList::RegisterKind(LT_BUTTON, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraButton>(); });
 }
 
 }  // namespace mira

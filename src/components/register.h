@@ -6,5 +6,7 @@ namespace mira {
 
 // LT_BOX, LT_IMAGES, LT_MAPIMG and LT_TILE. Call once at start-up (and again harmlessly).
 void RegisterImageComponents();
+// LT_BUTTON and LT_MENU, the controls the player chooses through.
+void RegisterChoiceComponents();
 
 }  // namespace mira

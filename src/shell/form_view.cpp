@@ -136,6 +136,7 @@ void TFormView::AddDataSources(const TFormViewSetup& setup) {
 void TFormView::Initialise(const TFormViewSetup& setup) {
   // The component families the scene can make, and what they reach of the rest of the player.
   RegisterImageComponents();
+  RegisterChoiceComponents();
   SetComponentSysFuncs(sys_.get());
   RimeCollection().SetFiles(files_);
   RimeCollection().BitCount = 32;
