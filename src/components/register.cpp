@@ -4,6 +4,7 @@
 #include "components/button.h"
 #include "components/custom_images.h"
 #include "components/map_image.h"
+#include "components/menu.h"
 #include "components/tile.h"
 #include "scene/mira_base_list.h"
 
@@ -18,6 +19,7 @@ void RegisterImageComponents() {
 
 void RegisterChoiceComponents() {
   TMiraBaseList::RegisterKind(LT_BUTTON, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraButton>(); });
+  TMiraBaseList::RegisterKind(LT_MENU, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraMenu>(); });
 }
 
 }  // namespace mira

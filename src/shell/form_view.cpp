@@ -5,6 +5,7 @@
 
 #include "common/cp932.h"
 #include "common/error.h"
+#include "components/choice_funcs.h"
 #include "components/component_context.h"
 #include "components/message_history.h"
 #include "components/read_marks.h"
@@ -255,6 +256,7 @@ void TFormView::RegisterValues() {
   RegisterFileFuncs(*sys_);
   RegisterSceneSysValues(*vars_, *scene_);
   RegisterSceneFuncs(*sys_, *scene_);
+  RegisterChoiceFuncs(*sys_);
   RegisterTableFuncs(*sys_, *tables_);
   RegisterCallValues(*vars_, *calls_);
   TShellValueSources s;

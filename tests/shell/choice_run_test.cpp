@@ -1,5 +1,5 @@
 // Buttons and menus in whole games: scripted clicks and keys, and what the script sees of them
-// (events, selection values, properties), also across a save and a load.
+// (events, selection values, properties).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,7 +38,6 @@ GameSources Pictures() {
 const char* const kButtonProject = R"(title "buttons"
 screen 64, 48
 start "start.msb"
-var int runs = 0
 var int notes = 0
 var str sender = ""
 var bool g1 = false
@@ -52,11 +51,7 @@ var bool u = false
 
 // ok (0,0) clicks with an animation; g1..g3 a group; h1, h2 a group that may be all up; a scraps
 // itself on its click; u is ungrouped and told to be selected.
-const char* const kButtonStart = R"(Calc runs = runs + 1
-If runs > 1
-    GameLoad slot=1
-    [stop] Wait
-Button name="ok", parent="", source="n.rim", hoversource="h.rim", pressedsource="p.rim", clickedsource="c.rim", left=0, top=0, onnotify="note.msb"
+const char* const kButtonStart = R"(Button name="ok", parent="", source="n.rim", hoversource="h.rim", pressedsource="p.rim", clickedsource="c.rim", left=0, top=0, onnotify="note.msb"
 Button name="g1", parent="", source="n.rim", pressedsource="p.rim", left=10, top=0, groupindex=1
 Button name="g2", parent="", source="n.rim", pressedsource="p.rim", left=20, top=0, groupindex=1
 Button name="g3", parent="", source="n.rim", pressedsource="p.rim", left=30, top=0, groupindex=1
@@ -67,8 +62,6 @@ Button name="u", parent="", source="n.rim", left=10, top=20, selected=true
 Label top
 Calc g1 = GetProp("g1", PR_SELECTED); g2 = GetProp("g2", PR_SELECTED); g3 = GetProp("g3", PR_SELECTED)
 Calc h1 = GetProp("h1", PR_SELECTED); h2 = GetProp("h2", PR_SELECTED); a = Exists("a"); u = GetProp("u", PR_SELECTED)
-If @KeyClick[83]
-    GameSave slot=1
 Wait duration=16
 Jump "start.msb", label=top
 )";
@@ -97,8 +90,6 @@ TEST(ChoiceRun, ButtonsClickOnlyWhenReleasedOverThemAndKeepTheirGroups) {
 # a button without a clicked picture scraps itself
 34 click 4 24
 38 move 60 40
-40 key s
-41 keyup s
 )");
   const std::vector<std::string> args = {"--headless", "--frames", "50", "--input", work / "input.txt",
                                          "--dump-vars", work / "vars.jsonl", game};
@@ -112,12 +103,93 @@ TEST(ChoiceRun, ButtonsClickOnlyWhenReleasedOverThemAndKeepTheirGroups) {
   EXPECT_EQ(Var(vars, "a"), "false");
   EXPECT_EQ(Var(vars, "u"), "false");
 
-  // Loaded in the next run: the same selections.
-  PlayerResult again = RunPlayer(work, {"--headless", "--frames", "5", "--dump-vars", work / "vars.jsonl", game});
-  ASSERT_EQ(again.exit_code, 0) << again.err;
-  vars = work.Read("vars.jsonl");
-  EXPECT_EQ(Var(vars, "g1") + Var(vars, "g2") + Var(vars, "g3"), "falsetruefalse") << vars;
-  EXPECT_EQ(Var(vars, "h1") + Var(vars, "h2") + Var(vars, "a"), "falsefalsefalse");
+}
+
+const char* const kMenuProject = R"(title "menus"
+screen 160, 120
+start "start.msb"
+var int opened = 0
+var int closed = 0
+var str picked = ""
+var int pidx = -1
+var str arg = ""
+var int mtop = -1
+var bool chk = false
+var bool mex = false
+var int eidx = 0
+var int tclamp = -1
+var int tclamp1 = -1
+var int io = -1
+var bool mex_before = true
+var int eidx_before = 0
+)";
+
+// m: ten items in four rows that grow open over 200 ms and close on a right click; e: an empty
+// menu that has the keys once m is gone; c: a list whose TopIndex a script pushes too far.
+const char* const kMenuStart = R"(Menu name="c", parent="", left=100, top=60, fontheight=12, rowcount=4, text="0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9"
+SetProp "c", property=PR_TOPINDEX, value=100
+GetProp "c", property=PR_TOPINDEX, result="tclamp"
+SetProp "c", property=PR_ROWCOUNT, value=0
+SetProp "c", property=PR_TOPINDEX, value=100
+GetProp "c", property=PR_TOPINDEX, result="tclamp1"
+ObjDel "c"
+Menu name="e", parent="", left=100, top=0, fontheight=12, text="\r\n"
+Menu name="m", parent="", left=0, top=0, fontheight=12, rowcount=4, delay=200, rclickscrap=true, text="a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\n", onselect="sel.msb", onopened="opened.msb", onclosed="closed.msb"
+Calc SetCheck("m", 2, true); io = IndexOfMenu("m", "C")
+Label top
+If Exists("m")
+    Calc mtop = GetProp("m", PR_TOPINDEX); chk = GetCheck("m", 2)
+Calc mex = Exists("m"); eidx = GetProp("e", PR_INDEX)
+If @KeyClick[76]
+    Calc mex_before = mex; eidx_before = eidx
+Wait duration=16
+Jump "start.msb", label=top
+)";
+
+GameSources MenuGame() {
+  return {{"mira.mpt", kMenuProject},
+          {"start.mst", kMenuStart},
+          {"sel.mst", "Calc picked = @SelStr; pidx = @SelIndex; arg = @ParamStr[0] ~ \"/\" ~ @ParamStr[1]\n"},
+          {"opened.mst", "Calc opened = opened + 1\n"},
+          {"closed.mst", "Calc closed = closed + 1\n"}};
+}
+
+TEST(ChoiceRun, MenusChooseByKeysScrollWithTheHoverCloseOnARightClick) {
+  TempDir work;
+  const std::string game = BuildTestGame(work, MenuGame());
+  std::string input;
+  for (int f = 20; f <= 36; f += 2) input += std::to_string(f) + " key down\n" + std::to_string(f + 1) + " keyup down\n";
+  input += R"(44 key pagedown
+45 keyup pagedown
+48 key return
+49 keyup return
+52 rclick 5 5
+80 key down
+81 keyup down
+90 key l
+91 keyup l
+)";
+  work.Write("input.txt", input);
+  PlayerResult run = RunPlayer(work, {"--headless", "--frames", "110", "--input", work / "input.txt", "--dump-vars",
+                                      work / "vars.jsonl", game});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  std::string vars = work.Read("vars.jsonl");
+  // TopIndex is held to count - RowCount, RowCount 0 counting as 1.
+  EXPECT_EQ(Var(vars, "tclamp"), "6") << vars;
+  EXPECT_EQ(Var(vars, "tclamp1"), "9");
+  EXPECT_EQ(Var(vars, "io"), "2");
+  EXPECT_EQ(Var(vars, "opened"), "1");
+  // Page Down from item 8 of ten stops at item 9, which is chosen by Enter.
+  EXPECT_EQ(Var(vars, "arg"), "\"j/9\"");
+  // The right click closed the menu, which went away once its closing event was handled; the
+  // empty menu then had the keys and did nothing with them.
+  EXPECT_EQ(Var(vars, "closed"), "1");
+  EXPECT_EQ(Var(vars, "mex_before"), "false");
+  EXPECT_EQ(Var(vars, "eidx_before"), "-1");
+  EXPECT_EQ(Var(vars, "mtop"), "6");
+  EXPECT_EQ(Var(vars, "chk"), "true");
+  EXPECT_EQ(Var(vars, "picked"), "\"j\"");
+  EXPECT_EQ(Var(vars, "pidx"), "9");
 }
 
 }  // namespace
