@@ -62,6 +62,10 @@ Button name="u", parent="", source="n.rim", left=10, top=20, selected=true
 Label top
 Calc g1 = GetProp("g1", PR_SELECTED); g2 = GetProp("g2", PR_SELECTED); g3 = GetProp("g3", PR_SELECTED)
 Calc h1 = GetProp("h1", PR_SELECTED); h2 = GetProp("h2", PR_SELECTED); a = Exists("a"); u = GetProp("u", PR_SELECTED)
+If @KeyClick[83]
+    GameSave slot=1, text="start.msb", value=8, caption="buttons"
+If @KeyClick[76]
+    GameLoad slot=1
 Wait duration=16
 Jump "start.msb", label=top
 )";
@@ -91,6 +95,7 @@ TEST(ChoiceRun, ButtonsClickOnlyWhenReleasedOverThemAndKeepTheirGroups) {
 34 click 4 24
 38 move 60 40
 )");
+  const std::string with_load = work.Read("input.txt") + "28 key s\n29 keyup s\n44 key l\n45 keyup l\n";
   const std::vector<std::string> args = {"--headless", "--frames", "50", "--input", work / "input.txt",
                                          "--dump-vars", work / "vars.jsonl", game};
   PlayerResult run = RunPlayer(work, args);
@@ -103,6 +108,19 @@ TEST(ChoiceRun, ButtonsClickOnlyWhenReleasedOverThemAndKeepTheirGroups) {
   EXPECT_EQ(Var(vars, "a"), "false");
   EXPECT_EQ(Var(vars, "u"), "false");
 
+  // Saved after the second group's click and loaded at the end: the selections of then, the
+  // scrapped button back, and the same picture as at the save.
+  work.Write("input.txt", with_load);
+  run = RunPlayer(work, {"--headless", "--frames", "29", "--input", work / "input.txt", "--screenshot",
+                         work / "saved.png", game});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  run = RunPlayer(work, {"--headless", "--frames", "50", "--input", work / "input.txt", "--dump-vars",
+                         work / "vars.jsonl", "--screenshot", work / "loaded.png", game});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  vars = work.Read("vars.jsonl");
+  EXPECT_EQ(Var(vars, "g1") + Var(vars, "g2") + Var(vars, "g3"), "falsetruefalse") << vars;
+  EXPECT_EQ(Var(vars, "h1") + Var(vars, "a"), "truetrue");
+  EXPECT_EQ(work.Read("saved.png"), work.Read("loaded.png"));
 }
 
 const char* const kMenuProject = R"(title "menus"
@@ -113,6 +131,7 @@ var int closed = 0
 var str picked = ""
 var int pidx = -1
 var str arg = ""
+var str history = ""
 var int mtop = -1
 var bool chk = false
 var bool mex = false
@@ -134,14 +153,17 @@ SetProp "c", property=PR_TOPINDEX, value=100
 GetProp "c", property=PR_TOPINDEX, result="tclamp1"
 ObjDel "c"
 Menu name="e", parent="", left=100, top=0, fontheight=12, text="\r\n"
-Menu name="m", parent="", left=0, top=0, fontheight=12, rowcount=4, delay=200, rclickscrap=true, text="a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\n", onselect="sel.msb", onopened="opened.msb", onclosed="closed.msb"
+Menu name="m", parent="", left=20, top=20, fontheight=12, rowcount=4, delay=200, rclickscrap=true, text="a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\n", onselect="sel.msb", onopened="opened.msb", onclosed="closed.msb"
 Calc SetCheck("m", 2, true); io = IndexOfMenu("m", "C")
 Label top
 If Exists("m")
     Calc mtop = GetProp("m", PR_TOPINDEX); chk = GetCheck("m", 2)
 Calc mex = Exists("m"); eidx = GetProp("e", PR_INDEX)
+If @KeyClick[83]
+    GameSave slot=1, text="start.msb", value=10, caption="menu"
 If @KeyClick[76]
     Calc mex_before = mex; eidx_before = eidx
+    GameLoad slot=1
 Wait duration=16
 Jump "start.msb", label=top
 )";
@@ -149,25 +171,30 @@ Jump "start.msb", label=top
 GameSources MenuGame() {
   return {{"mira.mpt", kMenuProject},
           {"start.mst", kMenuStart},
-          {"sel.mst", "Calc picked = @SelStr; pidx = @SelIndex; arg = @ParamStr[0] ~ \"/\" ~ @ParamStr[1]\n"},
+          {"sel.mst", "Calc picked = @SelStr; pidx = @SelIndex; arg = @ParamStr[0] ~ \"/\" ~ @ParamStr[1]; history = history ~ arg ~ \" \"\n"},
           {"opened.mst", "Calc opened = opened + 1\n"},
           {"closed.mst", "Calc closed = closed + 1\n"}};
 }
 
-TEST(ChoiceRun, MenusChooseByKeysScrollWithTheHoverCloseOnARightClick) {
+TEST(ChoiceRun, MenusChooseByKeysScrollWithTheHoverCloseOnARightClickAndComeBackWithALoad) {
   TempDir work;
   const std::string game = BuildTestGame(work, MenuGame());
   std::string input;
   for (int f = 20; f <= 36; f += 2) input += std::to_string(f) + " key down\n" + std::to_string(f + 1) + " keyup down\n";
-  input += R"(44 key pagedown
+  input += R"(40 key s
+41 keyup s
+44 key pagedown
 45 keyup pagedown
 48 key return
 49 keyup return
-52 rclick 5 5
+52 rclick 25 25
+60 move 150 110
 80 key down
 81 keyup down
 90 key l
 91 keyup l
+96 key return
+97 keyup return
 )";
   work.Write("input.txt", input);
   PlayerResult run = RunPlayer(work, {"--headless", "--frames", "110", "--input", work / "input.txt", "--dump-vars",
@@ -179,17 +206,27 @@ TEST(ChoiceRun, MenusChooseByKeysScrollWithTheHoverCloseOnARightClick) {
   EXPECT_EQ(Var(vars, "tclamp1"), "9");
   EXPECT_EQ(Var(vars, "io"), "2");
   EXPECT_EQ(Var(vars, "opened"), "1");
-  // Page Down from item 8 of ten stops at item 9, which is chosen by Enter.
-  EXPECT_EQ(Var(vars, "arg"), "\"j/9\"");
+  // Page Down from item 8 of ten stops at item 9, which is chosen by Enter; after the load
+  // below, item 8 is chosen (the event's arguments are the item and its index).
+  EXPECT_EQ(Var(vars, "history"), "\"j/9 i/8 \"");
   // The right click closed the menu, which went away once its closing event was handled; the
   // empty menu then had the keys and did nothing with them.
   EXPECT_EQ(Var(vars, "closed"), "1");
   EXPECT_EQ(Var(vars, "mex_before"), "false");
   EXPECT_EQ(Var(vars, "eidx_before"), "-1");
-  EXPECT_EQ(Var(vars, "mtop"), "6");
+  // The game saved where item 8 was hovered and loaded again: the list scrolled as then, its
+  // check kept, and Enter chooses item 8.
+  EXPECT_EQ(Var(vars, "mtop"), "5") << run.err << run.out;
   EXPECT_EQ(Var(vars, "chk"), "true");
-  EXPECT_EQ(Var(vars, "picked"), "\"j\"");
-  EXPECT_EQ(Var(vars, "pidx"), "9");
+  EXPECT_EQ(Var(vars, "picked"), "\"i\"");
+  EXPECT_EQ(Var(vars, "pidx"), "8");
+
+  // The loaded menu draws what the saved one showed.
+  RunPlayer(work, {"--headless", "--frames", "42", "--input", work / "input.txt", "--screenshot", work / "saved.png",
+                   game});
+  RunPlayer(work, {"--headless", "--frames", "94", "--input", work / "input.txt", "--screenshot",
+                   work / "loaded.png", game});
+  EXPECT_EQ(work.Read("saved.png"), work.Read("loaded.png"));
 }
 
 }  // namespace
