@@ -280,7 +280,7 @@ void TMiraCustomListBox::SetIntProp(int32_t index, int32_t value) {
     case PR_COUNT: return;  // read only
     case PR_TOPINDEX: return SetTopIndex(value);
     case PR_ROWCOUNT:
-      row_count_ = std::clamp(value, 1, kMaxRowCount);
+      row_count_ = std::clamp(value, 0, kMaxRowCount);  // kept as written; Rows() counts 0 as 1
       SetTopIndex(top_index_);
       relayout_ = true;
       return;
@@ -385,7 +385,7 @@ void TMiraCustomListBox::LoadFromStream(TStream& s, int32_t version) {
   border_width_ = std::clamp(border_width_, 0, 10000), line_space_ = std::clamp(line_space_, 0, 10000);
   margin_x_ = std::clamp(margin_x_, 0, 10000), margin_y_ = std::clamp(margin_y_, 0, 10000);
   alpha_ = std::clamp(alpha_, 0, 255);
-  row_count_ = std::clamp(row_count_, 1, kMaxRowCount);
+  row_count_ = std::clamp(row_count_, 0, kMaxRowCount);
   if (hover_ < -1 || hover_ >= Count()) hover_ = -1;
   if (index_ < -1 || index_ >= Count()) index_ = -1;
   const int32_t top = top_index_;

@@ -70,7 +70,7 @@ class TMiraCustomListBox : public TMiraControl {
   TTpLabelList normal_, hover_list_;
   std::string text_;
   int32_t border_width_ = 0, border_color_ = -1, line_space_ = 0, margin_x_ = 0, margin_y_ = 0, halign_ = 0;
-  int32_t alpha_ = 255, row_count_ = 1, top_index_ = 0, hover_ = -1, index_ = -1, drag_mode_ = -1;
+  int32_t alpha_ = 255, row_count_ = 0, top_index_ = 0, hover_ = -1, index_ = -1, drag_mode_ = -1;
   std::string font_name_;
   int32_t font_height_ = 16, font_style_ = 0, font_color_ = 0xFFFFFF, font_border_color_ = 0,
           font_shadow_color_ = 0, font_border_ = 0, font_shadow_ = 0, hover_border_ = 0, hover_border_color_ = 0,
