@@ -1,7 +1,9 @@
 // Loads a scene record from arbitrary bytes (the first byte picks the save version 100..139),
-// then runs a frame over what was loaded and saves it again. Boxes stand for every control kind,
-// so that nested records, event targets and the focus are reached.
+// then runs a frame over what was loaded and saves it again. Boxes stand for most control kinds,
+// so that nested records, event targets and the focus are reached; buttons and menus are the real
+// ones, with their own records, clicks and keys.
 #include "common/error.h"
+#include "components/register.h"
 #include "data/stream.h"
 #include "scene/mira_base_list.h"
 
@@ -23,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   mira::TMiraBaseList::RegisterKind(mira::LT_BOX,
                                     [](mira::TMiraBaseList& s) -> mira::TMiraObject* { return s.New<TFuzzBox>(); });
+  mira::RegisterChoiceComponents();
   const int32_t version = 100 + data[0] % 40;
   mira::TMemoryStream in;
   in.Write(data + 1, int64_t(size - 1));
@@ -35,9 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   scene.MouseMove(3, 3);
   scene.MouseDown(true);
+  scene.KeyDown(40);
   scene.InputStep(16);
   scene.Update(16);
   scene.Draw();
+  scene.MouseUp(true);
+  scene.KeyDown(13);
+  scene.InputStep(16);
+  scene.Update(16);
   mira::TMemoryStream out;
   scene.SaveToStream(out);
   return 0;

@@ -1,1 +1,1 @@
-mira_fuzz(scene_record DEPS mira_scene)
+mira_fuzz(scene_record DEPS mira_scene mira_components)
