@@ -42,6 +42,7 @@ void TMiraCustomListBox::ApplyFonts() {
     l->SetShadowColor(hover ? hover_shadow_color_ : font_shadow_color_);
   }
   relayout_ = true;
+  item_height_ = -1;
   Invalidate();
 }
 
@@ -72,6 +73,7 @@ void TMiraCustomListBox::SetText(const std::string& text) {
     hover_list_.Add(item);
   }
   checks_.assign(items_.size(), 0);
+  item_height_ = -1;
   top_index_ = 0;
   if (hover_ >= Count()) hover_ = -1;
   relayout_ = true;
@@ -83,11 +85,13 @@ void TMiraCustomListBox::SetCheck(int32_t i, bool on) {
   Invalidate();
 }
 
+// Measured once per change of the items or the fonts: drawing and hit tests ask for it often.
 int32_t TMiraCustomListBox::ItemHeight() {
-  if (Count() == 0) return std::max(font_height_, 0);
+  if (item_height_ >= 0) return item_height_;
+  if (Count() == 0) return item_height_ = std::max(font_height_, 0);
   normal_.Measure();
   hover_list_.Measure();
-  return std::max(normal_[0].Height(), hover_list_[0].Height());
+  return item_height_ = std::max(normal_[0].Height(), hover_list_[0].Height());
 }
 
 void TMiraCustomListBox::Relayout() {
@@ -131,12 +135,24 @@ void TMiraCustomListBox::SetTopIndex(int32_t top) {
   Invalidate();
 }
 
+TRect TMiraCustomListBox::RowRect(int32_t item) {
+  const int32_t r = item - top_index_;
+  if (item < 0 || r < 0 || r >= VisibleRows()) return TRect{};
+  const TRect a = ItemArea();
+  const int32_t ih = ItemHeight();
+  return BoundsRect(a.Left, Clamp32(int64_t(a.Top) + int64_t(r) * (int64_t(ih) + line_space_)), a.Width(), ih);
+}
+
+// Only the two rows whose style changes are repainted: a long menu stays cheap to hover over.
 void TMiraCustomListBox::SetHover(int32_t h) {
   if (h < -1 || h >= Count()) h = -1;
   if (h == hover_) return;
+  const bool visible = GetVisible();
+  if (visible && !relayout_) InvalidateScreenRect(RowRect(hover_));
   hover_ = h;
   index_ = -1;
-  Invalidate();
+  if (visible && !relayout_) InvalidateScreenRect(RowRect(hover_));
+  else Invalidate();
 }
 
 void TMiraCustomListBox::FollowHover() {
@@ -218,10 +234,13 @@ void TMiraCustomListBox::Draw() {
   const int32_t ih = ItemHeight();
   normal_.SetTarget(surface);
   hover_list_.SetTarget(surface);
-  for (int32_t r = 0; r < VisibleRows(); ++r) {
+  const int64_t pitch = std::max<int64_t>(int64_t(ih) + line_space_, 1);
+  // Rows above the repainted area are skipped without a look at their labels.
+  const int32_t first = int32_t(std::clamp<int64_t>((int64_t(clip.Top) - a.Top) / pitch, 0, VisibleRows()));
+  for (int32_t r = first; r < VisibleRows(); ++r) {
     const int32_t i = top_index_ + r;
     if (i >= Count()) break;
-    const int32_t y = Clamp32(int64_t(a.Top) + int64_t(r) * (int64_t(ih) + line_space_));
+    const int32_t y = Clamp32(int64_t(a.Top) + int64_t(r) * pitch);
     if (y >= clip.Bottom) break;
     const bool hot = i == hover_;
     if (hot && hover_color_ != -1)

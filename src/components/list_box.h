@@ -64,6 +64,8 @@ class TMiraCustomListBox : public TMiraControl {
  private:
   void ApplyFonts();
   TRect ItemArea();
+  // Screen rectangle of an item's row, empty when the item is not shown.
+  TRect RowRect(int32_t item);
 
   std::vector<std::string> items_;
   std::vector<uint8_t> checks_;
@@ -77,6 +79,7 @@ class TMiraCustomListBox : public TMiraControl {
           hover_shadow_ = 0, hover_shadow_color_ = 0, anti_alias_ = 3;
   bool paused_ = false;
   std::string on_select_, on_idle_;
+  int32_t item_height_ = -1;  // -1: to be measured
 
  protected:
   // The hover style's colours belong to the menu; the list box draws its hover items with them
