@@ -1,0 +1,100 @@
+// Buttons and menus driven directly: the cases a whole game reaches only with difficulty (a button
+// without a parent, a right click on a menu that is not open, the opening animation's timing).
+#include <gtest/gtest.h>
+
+#include "component_fixture.h"
+#include "components/button.h"
+#include "components/menu.h"
+
+namespace mira::test {
+namespace {
+
+class ChoiceTest : public ComponentTest {
+ public:
+  ChoiceTest() { RegisterChoiceComponents(); }
+  int32_t Queued(TMiraObject* o, int32_t code) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < scene.EventQueue.Count(); ++i)
+      if (scene.EventQueue[i].Target == o && scene.EventQueue[i].Code == code) ++n;
+    return n;
+  }
+};
+
+TEST_F(ChoiceTest, AButtonWithoutAParentIsAGroupOfOneAndUngroupedSiblingsAreLeftAlone) {
+  TMiraButton* lone = scene.New<TMiraButton>();
+  lone->SetGroupIndex(1);
+  EXPECT_TRUE(lone->Selected());  // the only member of its group
+  lone->SetSelected(false);
+  EXPECT_TRUE(lone->Selected());  // without AllowAllUp a group keeps one selected
+
+  TMiraButton* a = Make<TMiraButton>("a");
+  TMiraButton* b = Make<TMiraButton>("b");
+  a->SetFlagProp(PR_SELECTED, true);  // ungrouped: no effect
+  b->SetGroupIndex(0);
+  EXPECT_FALSE(a->Selected());
+  EXPECT_FALSE(b->Selected());
+}
+
+TEST_F(ChoiceTest, ARightClickClosesOnlyAMenuThatIsOpenOrOpening) {
+  TMiraMenu* m = Make<TMiraMenu>("m");
+  m->SetStrProp(PR_TEXT, "one\r\ntwo");
+  m->SetFlagProp(PR_RCLICKSCRAP, true);
+  EXPECT_EQ(m->OpenState(), TMiraMenu::kClosed);
+  EXPECT_FALSE(m->CloseOnRightClick());
+  m->SetOpenState(TMiraMenu::kOpening);
+  EXPECT_TRUE(m->CloseOnRightClick());
+  EXPECT_TRUE(m->IsEventSuppressed());
+  EXPECT_EQ(m->AnimState(), 10);
+  EXPECT_FALSE(m->CloseOnRightClick());  // closing already
+}
+
+TEST_F(ChoiceTest, AnOpeningMenuGrowsOverItsDelayAndTellsItIsOpenOnce) {
+  TMiraMenu* m = Make<TMiraMenu>("m");
+  m->SetStrProp(PR_TEXT, "one\r\ntwo\r\nthree");
+  m->SetIntProp(PR_ROWCOUNT, 3);
+  m->SetIntProp(PR_DELAY, 200);
+  m->SetStrProp(PR_ONOPENED, "opened.msb");
+  m->SetStrProp(PR_ONOPENING, "opening.msb");
+  m->SetOpenState(TMiraMenu::kOpening);
+  Frame(16);  // lays out, remembers the full height, starts from 0
+  const int32_t full = m->GetIntProp(PR_ORIGHEIGHT);
+  ASSERT_GT(full, 0);
+  EXPECT_EQ(m->Height(), 0);
+  Frame(16);  // the clock starts
+  Frame(100);
+  EXPECT_EQ(m->Height(), full / 2);
+  EXPECT_EQ(Queued(m, PR_ONOPENED), 0);
+  Frame(100);
+  EXPECT_EQ(m->Height(), full);
+  for (int i = 0; i < 5; ++i) Frame(16);
+  EXPECT_EQ(Queued(m, PR_ONOPENING), 1);
+  EXPECT_EQ(Queued(m, PR_ONOPENED), 1);
+}
+
+TEST_F(ChoiceTest, KeysOnAnEmptyListDoNothingAndTopIndexIsHeld) {
+  TMiraMenu* m = Make<TMiraMenu>("m");
+  m->SetOpenState(TMiraMenu::kOpen);
+  scene.SetFocus(m);
+  for (int32_t vk : {38, 40, 33, 34}) {
+    scene.KeyDown(vk);
+    Frame();
+    scene.KeyUp(vk);
+    EXPECT_EQ(m->Hover(), -1);
+  }
+  m->SetStrProp(PR_TEXT, "0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9");
+  m->SetIntProp(PR_ROWCOUNT, 4);
+  m->SetIntProp(PR_TOPINDEX, -5);
+  EXPECT_EQ(m->TopIndex(), 0);
+  m->SetIntProp(PR_TOPINDEX, 50);
+  EXPECT_EQ(m->TopIndex(), 6);
+  // Page Down from item 8 goes to item 9, the last.
+  m->SetHover(8);
+  scene.KeyDown(34);
+  Frame();
+  scene.KeyUp(34);
+  EXPECT_EQ(m->Hover(), 9);
+  EXPECT_EQ(m->TopIndex(), 6);
+}
+
+}  // namespace
+}  // namespace mira::test
