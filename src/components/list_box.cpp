@@ -101,17 +101,18 @@ void TMiraCustomListBox::Relayout() {
   int32_t wide = 0;
   for (size_t i = 0; i < normal_.Count(); ++i) wide = std::max({wide, normal_[i].Width(), hover_list_[i].Width()});
   const int32_t rows = VisibleRows();
-  const int64_t w = int64_t(wide) + 2 * int64_t(border_width_) + 2 * int64_t(margin_x_);
+  const int64_t w = int64_t(wide) + 2 * int64_t(border_width_) + 2 * int64_t(margin_x_) + frame_.LeftWidth() +
+                    frame_.RightWidth();
   const int64_t h = int64_t(rows) * ItemHeight() + int64_t(std::max(rows - 1, 0)) * line_space_ +
-                    2 * int64_t(border_width_) + 2 * int64_t(margin_y_);
+                    2 * int64_t(border_width_) + 2 * int64_t(margin_y_) + frame_.TopHeight() + frame_.BottomHeight();
   SetBounds(Left(), Top(), Clamp32(w), Clamp32(h));
 }
 
 TRect TMiraCustomListBox::ItemArea() {
   const TRect b = GetBoundsRect();
   const int64_t inset_x = int64_t(border_width_) + margin_x_, inset_y = int64_t(border_width_) + margin_y_;
-  return Rect(Clamp32(b.Left + inset_x), Clamp32(b.Top + inset_y), Clamp32(b.Right - inset_x),
-              Clamp32(b.Bottom - inset_y));
+  return Rect(Clamp32(b.Left + inset_x + frame_.LeftWidth()), Clamp32(b.Top + inset_y + frame_.TopHeight()),
+              Clamp32(b.Right - inset_x - frame_.RightWidth()), Clamp32(b.Bottom - inset_y - frame_.BottomHeight()));
 }
 
 // Rows are counted from the area's top less half the line spacing, so a point in the gap above a
@@ -228,6 +229,7 @@ void TMiraCustomListBox::Draw() {
   const TRect saved = surface->GetClipRect();
   surface->SetClipRect(clip);
   if (Color() != -1) surface->FillRectAlpha(b, uint32_t(surface->ColorToPixel(Color())), alpha_);
+  frame_.Draw(*surface, b, alpha_);
   if (border_width_ > 0 && border_color_ != -1)
     surface->FrameRect(b, border_width_, uint32_t(surface->ColorToPixel(border_color_)));
   const TRect a = ItemArea();
@@ -261,6 +263,7 @@ void TMiraCustomListBox::Draw() {
 // ---- properties ----------------------------------------------------------------------------
 
 int32_t TMiraCustomListBox::GetIntProp(int32_t index) const {
+  if (index >= PR_BORDERHALIGNT && index <= PR_BORDERVALIGNR) return frame_.Align(index - PR_BORDERHALIGNT);
   switch (index) {
     case PR_INDEX: return index_;
     case PR_COUNT: return Count();
@@ -292,6 +295,10 @@ int32_t TMiraCustomListBox::GetIntProp(int32_t index) const {
 void TMiraCustomListBox::SetIntProp(int32_t index, int32_t value) {
   int32_t* font = nullptr;
   int32_t* layout = nullptr;
+  if (index >= PR_BORDERHALIGNT && index <= PR_BORDERVALIGNR) {
+    frame_.SetAlign(index - PR_BORDERHALIGNT, value);
+    return Invalidate();
+  }
   switch (index) {
     case PR_INDEX:
       if (value >= -1 && value < Count()) index_ = value;
@@ -345,6 +352,7 @@ void TMiraCustomListBox::SetFlagProp(int32_t index, bool value) {
 }
 
 std::string TMiraCustomListBox::GetStrProp(int32_t index) const {
+  if (index >= PR_BORDERSOURCETL && index <= PR_BORDERSOURCEBR) return frame_.Source(index - PR_BORDERSOURCETL);
   switch (index) {
     case PR_TEXT: return text_;
     case PR_FONTNAME: return font_name_;
@@ -355,6 +363,12 @@ std::string TMiraCustomListBox::GetStrProp(int32_t index) const {
 }
 
 void TMiraCustomListBox::SetStrProp(int32_t index, const std::string& value) {
+  if (index >= PR_BORDERSOURCETL && index <= PR_BORDERSOURCEBR) {
+    Invalidate();
+    frame_.SetSource(index - PR_BORDERSOURCETL, value);
+    relayout_ = true;
+    return Invalidate();
+  }
   switch (index) {
     case PR_TEXT: SetText(value); break;
     case PR_FONTNAME:
@@ -383,6 +397,7 @@ void TMiraCustomListBox::SaveToStream(TStream& s) const {
   StreamWriteBool(s, paused_);
   StreamWriteStr(s, on_select_);
   StreamWriteStr(s, on_idle_);
+  frame_.SaveToStream(s);
 }
 
 void TMiraCustomListBox::LoadFromStream(TStream& s, int32_t version) {
@@ -400,6 +415,7 @@ void TMiraCustomListBox::LoadFromStream(TStream& s, int32_t version) {
   paused_ = StreamReadBool(s);
   on_select_ = StreamReadStr(s);
   on_idle_ = StreamReadStr(s);
+  frame_.LoadFromStream(s);
   // What a damaged record says is held to what the list can show.
   border_width_ = std::clamp(border_width_, 0, 10000), line_space_ = std::clamp(line_space_, 0, 10000);
   margin_x_ = std::clamp(margin_x_, 0, 10000), margin_y_ = std::clamp(margin_y_, 0, 10000);

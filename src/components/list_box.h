@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "components/list_frame.h"
 #include "scene/mira_control.h"
 #include "text/label_list.h"
 
@@ -80,6 +81,7 @@ class TMiraCustomListBox : public TMiraControl {
   bool paused_ = false;
   std::string on_select_, on_idle_;
   int32_t item_height_ = -1;  // -1: to be measured
+  TListFrame frame_{this};
 
  protected:
   // The hover style's colours belong to the menu; the list box draws its hover items with them

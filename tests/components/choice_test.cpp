@@ -96,5 +96,35 @@ TEST_F(ChoiceTest, KeysOnAnEmptyListDoNothingAndTopIndexIsHeld) {
   EXPECT_EQ(m->TopIndex(), 6);
 }
 
+TEST_F(ChoiceTest, TheFrameWidensTheMenuAndIsDrawnAroundTheItems) {
+  Write("corner.rim", MakeRim({Solid(4, 4, 0xFF0000)}));
+  Write("edge.rim", MakeRim({Solid(2, 3, 0x00FF00)}));
+  TMiraMenu* m = Make<TMiraMenu>("m");
+  m->SetStrProp(PR_TEXT, "ab");
+  m->SetIntProp(PR_ROWCOUNT, 1);
+  m->SetIntProp(PR_COLOR, -1);  // no background: the screen shows where the frame does not
+  m->SetOpenState(TMiraMenu::kOpen);
+  Frame();
+  const int32_t w = m->Width(), h = m->Height();
+  for (int32_t piece : {PR_BORDERSOURCETL, PR_BORDERSOURCETR, PR_BORDERSOURCEBL, PR_BORDERSOURCEBR})
+    m->SetStrProp(piece, "corner.rim");
+  m->SetStrProp(PR_BORDERSOURCETC, "edge.rim");
+  m->SetIntProp(PR_BORDERHALIGNT, 1);             // tiled
+  m->SetStrProp(PR_BORDERSOURCECL, "missing.rim");  // an unknown file leaves the piece empty
+  Frame();
+  EXPECT_EQ(m->Width(), w + 8);
+  EXPECT_EQ(m->Height(), h + 8);
+  const TPicture shown = Shown();
+  const uint32_t red = Screen().Surface.ColorToPixel(0x0000FF);
+  EXPECT_EQ(shown.At(0, 0), red);
+  EXPECT_EQ(shown.At(m->Width() - 1, m->Height() - 1), red);
+  // The 2 x 3 top edge repeats along the top and keeps its thickness.
+  for (int32_t x : {5, 6, 7, 11}) {
+    EXPECT_EQ(shown.At(x, 1) & 0xFF00FF, 0u) << x;
+    EXPECT_GE(shown.At(x, 1), 0xF000u) << x;
+  }
+  EXPECT_EQ(shown.At(5, 3), uint32_t(Screen().Surface.ColorToPixel(kBackground)));
+}
+
 }  // namespace
 }  // namespace mira::test
