@@ -195,6 +195,7 @@ TEST(ChoiceRun, MenusChooseByKeysScrollWithTheHoverCloseOnARightClickAndComeBack
 91 keyup l
 96 key return
 97 keyup return
+100 click 22 22
 )";
   work.Write("input.txt", input);
   PlayerResult run = RunPlayer(work, {"--headless", "--frames", "110", "--input", work / "input.txt", "--dump-vars",
@@ -207,8 +208,9 @@ TEST(ChoiceRun, MenusChooseByKeysScrollWithTheHoverCloseOnARightClickAndComeBack
   EXPECT_EQ(Var(vars, "io"), "2");
   EXPECT_EQ(Var(vars, "opened"), "1");
   // Page Down from item 8 of ten stops at item 9, which is chosen by Enter; after the load
-  // below, item 8 is chosen (the event's arguments are the item and its index).
-  EXPECT_EQ(Var(vars, "history"), "\"j/9 i/8 \"");
+  // below, item 8 is chosen, and then by a click the first row in view, item 5 (the event's
+  // arguments are the item and its index).
+  EXPECT_EQ(Var(vars, "history"), "\"j/9 i/8 f/5 \"");
   // The right click closed the menu, which went away once its closing event was handled; the
   // empty menu then had the keys and did nothing with them.
   EXPECT_EQ(Var(vars, "closed"), "1");
@@ -218,8 +220,8 @@ TEST(ChoiceRun, MenusChooseByKeysScrollWithTheHoverCloseOnARightClickAndComeBack
   // check kept, and Enter chooses item 8.
   EXPECT_EQ(Var(vars, "mtop"), "5") << run.err << run.out;
   EXPECT_EQ(Var(vars, "chk"), "true");
-  EXPECT_EQ(Var(vars, "picked"), "\"i\"");
-  EXPECT_EQ(Var(vars, "pidx"), "8");
+  EXPECT_EQ(Var(vars, "picked"), "\"f\"");
+  EXPECT_EQ(Var(vars, "pidx"), "5");
 
   // The loaded menu draws what the saved one showed.
   RunPlayer(work, {"--headless", "--frames", "42", "--input", work / "input.txt", "--screenshot", work / "saved.png",
