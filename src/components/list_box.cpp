@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "common/error.h"
 #include "components/component_context.h"
+#include "components/rime_collection.h"
+#include "data/file_manager.h"
 #include "data/encodings.h"
 #include "data/stream.h"
 #include "graphics/dibx.h"
@@ -79,6 +82,22 @@ void TMiraCustomListBox::SetText(const std::string& text) {
   relayout_ = true;
 }
 
+void TMiraCustomListBox::SetScrollSource(const std::string& file) {
+  if (file == scroll_source_) return;
+  Invalidate();
+  scroll_source_ = file;
+  scroll_.Clear();
+  if (!file.empty() && RimeCollection().Files().Exists(file)) {
+    try {
+      scroll_.Load(file, false, false);
+    } catch (const EMiraError&) {
+      scroll_.Clear();
+    }
+  }
+  relayout_ = true;
+  Invalidate();
+}
+
 void TMiraCustomListBox::SetCheck(int32_t i, bool on) {
   if (i < 0 || i >= Count() || bool(checks_[size_t(i)]) == on) return;
   checks_[size_t(i)] = on;
@@ -102,7 +121,7 @@ void TMiraCustomListBox::Relayout() {
   for (size_t i = 0; i < normal_.Count(); ++i) wide = std::max({wide, normal_[i].Width(), hover_list_[i].Width()});
   const int32_t rows = VisibleRows();
   const int64_t w = int64_t(wide) + 2 * int64_t(border_width_) + 2 * int64_t(margin_x_) + frame_.LeftWidth() +
-                    frame_.RightWidth();
+                    frame_.RightWidth() + (HasScrollBar() ? CellWidth() : 0);
   const int64_t h = int64_t(rows) * ItemHeight() + int64_t(std::max(rows - 1, 0)) * line_space_ +
                     2 * int64_t(border_width_) + 2 * int64_t(margin_y_) + frame_.TopHeight() + frame_.BottomHeight();
   SetBounds(Left(), Top(), Clamp32(w), Clamp32(h));
@@ -111,8 +130,107 @@ void TMiraCustomListBox::Relayout() {
 TRect TMiraCustomListBox::ItemArea() {
   const TRect b = GetBoundsRect();
   const int64_t inset_x = int64_t(border_width_) + margin_x_, inset_y = int64_t(border_width_) + margin_y_;
+  const int64_t bar = HasScrollBar() ? CellWidth() : 0;
   return Rect(Clamp32(b.Left + inset_x + frame_.LeftWidth()), Clamp32(b.Top + inset_y + frame_.TopHeight()),
-              Clamp32(b.Right - inset_x - frame_.RightWidth()), Clamp32(b.Bottom - inset_y - frame_.BottomHeight()));
+              Clamp32(b.Right - inset_x - frame_.RightWidth() - bar), Clamp32(b.Bottom - inset_y - frame_.BottomHeight()));
+}
+
+// ---- scroll bar ----------------------------------------------------------------------------
+// The scroll-bar picture holds three cells across (up button, down button, thumb), the normal
+// look in its upper half and the pressed look in its lower half.
+
+int32_t TMiraCustomListBox::CellWidth() const {
+  return scroll_.Count() > 0 ? const_cast<TMiraImageList&>(scroll_).Data(0).Surface()->Width() / 3 : 0;
+}
+
+int32_t TMiraCustomListBox::CellHeight() const {
+  return scroll_.Count() > 0 ? const_cast<TMiraImageList&>(scroll_).Data(0).Surface()->Height() / 2 : 0;
+}
+
+bool TMiraCustomListBox::HasScrollBar() const { return row_count_ < Count() && CellWidth() > 0 && CellHeight() > 0; }
+
+// Part 0 up button, 1 down button, 2 thumb, 3 the whole bar.
+TRect TMiraCustomListBox::BarPart(int32_t part) {
+  const TRect b = GetBoundsRect();
+  const int32_t cw = CellWidth(), ch = CellHeight();
+  const int32_t right = Clamp32(int64_t(b.Right) - border_width_ - frame_.RightWidth());
+  const int32_t top = Clamp32(int64_t(b.Top) + border_width_ + frame_.TopHeight());
+  const int32_t bottom = Clamp32(int64_t(b.Bottom) - border_width_ - frame_.BottomHeight());
+  const int32_t left = right - cw;
+  switch (part) {
+    case 0: return Rect(left, top, right, top + ch);
+    case 1: return Rect(left, bottom - ch, right, bottom);
+    case 2: {
+      const int64_t span = std::max<int64_t>(int64_t(bottom - top) - 3 * int64_t(ch), 0);
+      const int64_t range = std::max(Count() - Rows(), 1);
+      const int32_t y = Clamp32(int64_t(top) + ch + span * top_index_ / range);
+      return Rect(left, y, right, y + ch);
+    }
+    default: return Rect(left, top, right, bottom);
+  }
+}
+
+bool TMiraCustomListBox::OnPart(int32_t part) {
+  TMiraBase* base = GetBase();
+  return base && Contains(BarPart(part), base->MouseX, base->MouseY);
+}
+
+// One step of the held element while the pointer stays on it.
+void TMiraCustomListBox::ScrollStep() {
+  TMiraBase* base = GetBase();
+  if (!base) return;
+  const TRect thumb = BarPart(2), bar = BarPart(3);
+  const int32_t y = base->MouseY;
+  const bool inside = Contains(bar, base->MouseX, y);
+  switch (drag_mode_) {
+    case 1: step_held_ = OnPart(0); if (step_held_) SetTopIndex(top_index_ - 1); break;
+    case 2: step_held_ = OnPart(1); if (step_held_) SetTopIndex(top_index_ + 1); break;
+    case 3: step_held_ = inside && y < thumb.Top && !OnPart(0); if (step_held_) SetTopIndex(top_index_ - Rows()); break;
+    case 4: step_held_ = inside && y >= thumb.Bottom && !OnPart(1); if (step_held_) SetTopIndex(top_index_ + Rows()); break;
+    default: break;
+  }
+  Invalidate();
+}
+
+// True when the press went to the scroll bar.
+bool TMiraCustomListBox::ScrollBarDown() {
+  if (!HasScrollBar() || !OnPart(3)) return false;
+  TMiraBase* base = GetBase();
+  if (OnPart(2)) {
+    drag_mode_ = 0;
+    grab_ = base->MouseY - BarPart(2).Top;
+    return true;
+  }
+  const TRect thumb = BarPart(2);
+  drag_mode_ = OnPart(0) ? 1 : OnPart(1) ? 2 : base->MouseY < thumb.Top ? 3 : 4;
+  ScrollStep();
+  repeat_ = TMiraBaseList::kKeyRepeatDelay;
+  return true;
+}
+
+void TMiraCustomListBox::DragThumb() {
+  TMiraBase* base = GetBase();
+  if (!base) return;
+  const TRect bar = BarPart(3);
+  const int64_t ch = CellHeight();
+  const int64_t span = int64_t(bar.Height()) - 3 * ch;
+  if (span <= 0) return;
+  const int64_t pos = int64_t(base->MouseY) - grab_ - (bar.Top + ch);
+  const int64_t range = std::max(Count() - Rows(), 0);
+  SetTopIndex(int32_t(std::clamp<int64_t>((pos * range * 2 + span) / (2 * span), 0, range)));
+}
+
+void TMiraCustomListBox::DrawScrollBar(TCustomDIBX& surface) {
+  TMiraImageData& d = scroll_.Data(0);
+  const int32_t cw = CellWidth(), ch = CellHeight();
+  for (int32_t part = 0; part < 3; ++part) {
+    const bool pressed = (part == 0 && drag_mode_ == 1 && step_held_) || (part == 1 && drag_mode_ == 2 && step_held_) ||
+                         (part == 2 && drag_mode_ == 0);
+    const TRect src = BoundsRect(part * cw, pressed ? ch : 0, cw, ch);
+    const TRect at = BarPart(part);
+    if (d.Mask()) surface.DrawAlphaMask(at.Left, at.Top, d.Surface(), src, false, false, d.Mask(), alpha_);
+    else surface.DrawAlpha(at.Left, at.Top, d.Surface(), src, true, false, false, alpha_);
+  }
 }
 
 // Rows are counted from the area's top less half the line spacing, so a point in the gap above a
@@ -176,7 +294,7 @@ void TMiraCustomListBox::LButtonDown() {
   if (paused_ || !base) return TMiraControl::LButtonDown();
   base->LeftClickPrev = 0;
   base->CaptureFlags |= TMiraBase::CAPTURE_LEFT;
-  drag_mode_ = 5;
+  if (!ScrollBarDown()) drag_mode_ = 5;
 }
 
 void TMiraCustomListBox::LButtonUp() {
@@ -189,7 +307,8 @@ void TMiraCustomListBox::LButtonUp() {
 
 void TMiraCustomListBox::MouseMove() {
   TMiraBase* base = GetBase();
-  if (base && !paused_ && (drag_mode_ == 5 || drag_mode_ == -1)) SetHover(ItemAt({base->MouseX, base->MouseY}));
+  if (drag_mode_ == 0) DragThumb();
+  else if (base && !paused_ && (drag_mode_ == 5 || drag_mode_ == -1)) SetHover(ItemAt({base->MouseX, base->MouseY}));
   TMiraControl::MouseMove();
 }
 
@@ -213,8 +332,19 @@ void TMiraCustomListBox::KeyRepeatEvent() {
   TMiraControl::KeyRepeatEvent();
 }
 
+// A held scroll button or track repeats: first after 300 ms, then every 50 ms.
+void TMiraCustomListBox::ScrollRepeat(int32_t frame_ms) {
+  if (drag_mode_ < 1 || drag_mode_ > 4) return;
+  repeat_ -= std::max(frame_ms, 0);
+  if (repeat_ <= 0) {
+    repeat_ = std::max(repeat_ + TMiraBaseList::kKeyRepeatInterval, 1);
+    ScrollStep();
+  }
+}
+
 bool TMiraCustomListBox::Update(int32_t frame_ms) {
   if (relayout_) Relayout();
+  ScrollRepeat(frame_ms);
   return TMiraControl::Update(frame_ms);
 }
 
@@ -256,6 +386,7 @@ void TMiraCustomListBox::Draw() {
   }
   normal_.SetTarget(nullptr);
   hover_list_.SetTarget(nullptr);
+  if (HasScrollBar()) DrawScrollBar(*surface);
   surface->SetClipRect(saved);
   DrawChildren();
 }
@@ -355,6 +486,7 @@ std::string TMiraCustomListBox::GetStrProp(int32_t index) const {
   if (index >= PR_BORDERSOURCETL && index <= PR_BORDERSOURCEBR) return frame_.Source(index - PR_BORDERSOURCETL);
   switch (index) {
     case PR_TEXT: return text_;
+    case PR_SCROLLSOURCE: return scroll_source_;
     case PR_FONTNAME: return font_name_;
     case PR_ONSELECT: return on_select_;
     case PR_ONIDLE: return on_idle_;
@@ -371,6 +503,7 @@ void TMiraCustomListBox::SetStrProp(int32_t index, const std::string& value) {
   }
   switch (index) {
     case PR_TEXT: SetText(value); break;
+    case PR_SCROLLSOURCE: SetScrollSource(value); break;
     case PR_FONTNAME:
       font_name_ = value;
       ApplyFonts();
@@ -398,6 +531,7 @@ void TMiraCustomListBox::SaveToStream(TStream& s) const {
   StreamWriteStr(s, on_select_);
   StreamWriteStr(s, on_idle_);
   frame_.SaveToStream(s);
+  StreamWriteStr(s, scroll_source_);
 }
 
 void TMiraCustomListBox::LoadFromStream(TStream& s, int32_t version) {
@@ -416,6 +550,8 @@ void TMiraCustomListBox::LoadFromStream(TStream& s, int32_t version) {
   on_select_ = StreamReadStr(s);
   on_idle_ = StreamReadStr(s);
   frame_.LoadFromStream(s);
+  scroll_source_.clear();
+  SetScrollSource(StreamReadStr(s));
   // What a damaged record says is held to what the list can show.
   border_width_ = std::clamp(border_width_, 0, 10000), line_space_ = std::clamp(line_space_, 0, 10000);
   margin_x_ = std::clamp(margin_x_, 0, 10000), margin_y_ = std::clamp(margin_y_, 0, 10000);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "components/image_list.h"
 #include "components/list_frame.h"
 #include "scene/mira_control.h"
 #include "text/label_list.h"
@@ -29,6 +30,8 @@ class TMiraCustomListBox : public TMiraControl {
   void SetText(const std::string& text);
   bool GetCheck(int32_t i) const { return i >= 0 && i < Count() && checks_[size_t(i)] != 0; }
   void SetCheck(int32_t i, bool on);
+  // Width of a scroll-bar cell (0 without a scroll-bar picture).
+  int32_t CellWidth() const;
   // Chooses the hovered item.
   virtual void Decide();
   // The item under the screen point, or -1.
@@ -60,6 +63,7 @@ class TMiraCustomListBox : public TMiraControl {
   void FollowHover();
   // The list-box keys (arrows, pages); the menu adds its own before them.
   void ListKeys();
+  void ScrollRepeat(int32_t frame_ms);
   bool relayout_ = false;
 
  private:
@@ -67,6 +71,15 @@ class TMiraCustomListBox : public TMiraControl {
   TRect ItemArea();
   // Screen rectangle of an item's row, empty when the item is not shown.
   TRect RowRect(int32_t item);
+  void SetScrollSource(const std::string& file);
+  int32_t CellHeight() const;
+  bool HasScrollBar() const;
+  TRect BarPart(int32_t part);
+  bool OnPart(int32_t part);
+  bool ScrollBarDown();
+  void ScrollStep();
+  void DragThumb();
+  void DrawScrollBar(TCustomDIBX& surface);
 
   std::vector<std::string> items_;
   std::vector<uint8_t> checks_;
@@ -82,6 +95,10 @@ class TMiraCustomListBox : public TMiraControl {
   std::string on_select_, on_idle_;
   int32_t item_height_ = -1;  // -1: to be measured
   TListFrame frame_{this};
+  TMiraImageList scroll_{this};
+  std::string scroll_source_;
+  int32_t grab_ = 0, repeat_ = 0;
+  bool step_held_ = false;
 
  protected:
   // The hover style's colours belong to the menu; the list box draws its hover items with them

@@ -85,6 +85,7 @@ void TMiraMenu::KeyRepeatEvent() {
 bool TMiraMenu::Update(int32_t frame_ms) {
   now_ += std::max(frame_ms, 0);
   if (TMiraControl::Update(frame_ms)) return true;
+  ScrollRepeat(frame_ms);
   const int64_t t = now_ - start_;
   switch (anim_state_) {
     case 0:

@@ -126,5 +126,42 @@ TEST_F(ChoiceTest, TheFrameWidensTheMenuAndIsDrawnAroundTheItems) {
   EXPECT_EQ(shown.At(5, 3), uint32_t(Screen().Surface.ColorToPixel(kBackground)));
 }
 
+TEST_F(ChoiceTest, TheScrollBarStepsByItsButtonsAndTrackAndRepeatsWhileHeld) {
+  Write("bar.rim", MakeRim({Solid(12, 8, 0x808080)}));  // three 4 x 4 cells, normal above pressed
+  TMiraMenu* m = Make<TMiraMenu>("m");
+  m->SetStrProp(PR_TEXT, "0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9");
+  m->SetIntProp(PR_ROWCOUNT, 4);
+  m->SetIntProp(PR_FONTHEIGHT, 8);  // four rows within the 48-pixel screen
+  m->SetStrProp(PR_SCROLLSOURCE, "bar.rim");
+  m->SetOpenState(TMiraMenu::kOpen);
+  Frame();
+  const int32_t x = m->Width() - 2, h = m->Height();
+  ASSERT_GT(h, 20);
+  ASSERT_LT(h, kH);
+  const auto press = [&](int32_t y) {
+    scene.MouseMove(x, y);
+    scene.MouseDown(true);
+    Frame();
+  };
+  const auto release = [&] {
+    scene.MouseUp(true);
+    Frame();
+  };
+  press(h - 2);  // the down button
+  EXPECT_EQ(m->TopIndex(), 1);
+  Frame(300);  // held: the first repeat
+  EXPECT_EQ(m->TopIndex(), 2);
+  release();
+  Frame(300);
+  EXPECT_EQ(m->TopIndex(), 2);  // released: no more steps
+  press(h - 6);  // the track below the thumb: a page
+  release();
+  EXPECT_EQ(m->TopIndex(), 6);
+  press(1);  // the up button
+  release();
+  EXPECT_EQ(m->TopIndex(), 5);
+  EXPECT_EQ(m->GetIntProp(PR_INDEX), -1);  // presses on the bar choose nothing
+}
+
 }  // namespace
 }  // namespace mira::test
