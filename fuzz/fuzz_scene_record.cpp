@@ -1,7 +1,8 @@
 // Loads a scene record from arbitrary bytes (the first byte picks the save version 100..139),
 // then runs a frame over what was loaded and saves it again. Boxes stand for the control kinds
 // without a class here, so that nested records, event targets and the focus are reached; the
-// value controls (sliders, scroll bars, gauges) are the real ones, with a press, a drag and keys.
+// value controls (sliders, scroll bars, gauges), buttons and menus are the real ones, with their
+// own records, presses, drags, clicks and keys.
 #include "common/error.h"
 #include "components/register.h"
 #include "components/rime_collection.h"
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Picture names from the record find nothing: the controls take the placeholder picture.
   static mira::TVrFileManager no_files;
   mira::RimeCollection().SetFiles(no_files);
+  mira::RegisterChoiceComponents();
   const int32_t version = 100 + data[0] % 40;
   mira::TMemoryStream in;
   in.Write(data + 1, int64_t(size - 1));
@@ -43,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   scene.MouseMove(3, 3);
   scene.MouseDown(true);
+  scene.KeyDown(40);
   scene.InputStep(16);
   scene.Update(16);
   scene.MouseMove(6, 2);
@@ -52,6 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   scene.InputStep(400);
   scene.Update(16);
   scene.Draw();
+  scene.MouseUp(true);
+  scene.KeyDown(13);
+  scene.InputStep(16);
+  scene.Update(16);
   mira::TMemoryStream out;
   scene.SaveToStream(out);
   return 0;

@@ -1,11 +1,13 @@
 #include "components/register.h"
 
 #include "components/box.h"
+#include "components/button.h"
 #include "components/cg_label.h"
 #include "components/custom_images.h"
 #include "components/gauge.h"
 #include "components/label.h"
 #include "components/map_image.h"
+#include "components/menu.h"
 #include "components/slider.h"
 #include "components/tile.h"
 #include "scene/mira_base_list.h"
@@ -25,6 +27,11 @@ void RegisterValueControls() {
   TMiraBaseList::RegisterKind(LT_GAUGE, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraGauge>(); });
   TMiraBaseList::RegisterKind(LT_LABEL, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraLabel>(); });
   TMiraBaseList::RegisterKind(LT_CGLABEL, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraCGLabel>(); });
+}
+
+void RegisterChoiceComponents() {
+  TMiraBaseList::RegisterKind(LT_BUTTON, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraButton>(); });
+  TMiraBaseList::RegisterKind(LT_MENU, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraMenu>(); });
 }
 
 }  // namespace mira

@@ -189,6 +189,8 @@ void RegisterSceneFuncs(TSysFuncMan& man, TMiraBaseList& scene) {
   man.Register(69, {"InPrimary", PT_BOOL, FnInPrimary});
 }
 
+TMiraBaseList& SceneOfCall(const TSysCall& c) { return SceneOf(c); }
+
 void UnregisterSceneFuncs(TSysFuncMan& man) {
   std::erase_if(Bindings(), [&](const auto& b) { return b.first == &man; });
 }

@@ -327,6 +327,7 @@ class TComMenuClose : public TComOneExpr<26> {
   using TComOneExpr::TComOneExpr;
   const char* ClassName() const override { return "TComMenuClose"; }
   const char* CommandName() const override { return "MenuClose"; }
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
 };
 
 class TComTextClr : public TComOneExpr<28> {

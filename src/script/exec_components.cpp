@@ -2,6 +2,7 @@
 // write a property, delete a component, restart one, and take the history format from a window.
 #include "common/error.h"
 #include "components/custom_images.h"
+#include "components/menu.h"
 #include "expr/mira_parser.h"
 #include "expr/param_collection.h"
 #include "scene/mira_base.h"
@@ -104,7 +105,17 @@ int32_t PropertyNumber(TCallMan& calls, const TExpr& e) {
 
 void TComComponent::Execute(TCallMan& calls, TPage*&, int32_t& pc) {
   ++pc;
-  CreateComponent(calls);
+  TMiraObject* o = CreateComponent(calls);
+  // A menu is made closed; the command opens it, growing over its delay.
+  if (auto* menu = dynamic_cast<TMiraMenu*>(o); menu && TypeCode() == 25) menu->SetOpenState(TMiraMenu::kOpening);
+}
+
+// Stays current (and is run again later) until the menu exists.
+void TComMenuClose::Execute(TCallMan& calls, TPage*&, int32_t& pc) {
+  TMiraObject* o = NamedComponent(calls, component);
+  if (!o) return;
+  ++pc;
+  if (auto* menu = dynamic_cast<TMiraMenu*>(o)) menu->SetOpenState(TMiraMenu::kClosing);
 }
 
 void TComImgNew::Execute(TCallMan& calls, TPage*&, int32_t& pc) {

@@ -5,6 +5,7 @@
 
 #include "common/cp932.h"
 #include "common/error.h"
+#include "components/choice_funcs.h"
 #include "components/component_context.h"
 #include "components/message_history.h"
 #include "components/read_marks.h"
@@ -137,6 +138,7 @@ void TFormView::Initialise(const TFormViewSetup& setup) {
   // The component families the scene can make, and what they reach of the rest of the player.
   RegisterImageComponents();
   RegisterValueControls();
+  RegisterChoiceComponents();
   SetComponentSysFuncs(sys_.get());
   RimeCollection().SetFiles(files_);
   RimeCollection().BitCount = 32;
@@ -256,6 +258,7 @@ void TFormView::RegisterValues() {
   RegisterFileFuncs(*sys_);
   RegisterSceneSysValues(*vars_, *scene_);
   RegisterSceneFuncs(*sys_, *scene_);
+  RegisterChoiceFuncs(*sys_);
   RegisterTableFuncs(*sys_, *tables_);
   RegisterCallValues(*vars_, *calls_);
   TShellValueSources s;

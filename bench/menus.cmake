@@ -1,0 +1,1 @@
+mira_bench(menus DEPS mira_components)

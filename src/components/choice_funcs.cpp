@@ -1,0 +1,48 @@
+#include "components/choice_funcs.h"
+
+#include "common/cp932.h"
+#include "components/list_box.h"
+#include "expr/sys_func_man.h"
+#include "scene/mira_base_list.h"
+#include "scene/scene_sys_funcs.h"
+
+namespace mira {
+
+namespace {
+
+TMiraCustomListBox* ListOf(const TSysCall& c) {
+  return dynamic_cast<TMiraCustomListBox*>(SceneOfCall(c).FindObject(c.Str(0)));
+}
+
+void FnGetCheck(TSysCall& c) {
+  const TMiraCustomListBox* list = ListOf(c);
+  c.dest.SetBool(list && list->GetCheck(c.Int(1)));
+}
+
+void FnSetCheck(TSysCall& c) {
+  if (TMiraCustomListBox* list = ListOf(c)) list->SetCheck(c.Int(1), c.Bool(2));
+}
+
+// The items as the list holds them: its text trimmed and split into lines.
+void FnIndexOfMenu(TSysCall& c) {
+  c.dest.SetInt(-1);
+  const TMiraCustomListBox* list = ListOf(c);
+  if (!list) return;
+  const std::string text = c.Str(1);
+  for (int32_t i = 0; i < list->Count(); ++i) {
+    if (SameText(list->Item(i), text)) {
+      c.dest.SetInt(i);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void RegisterChoiceFuncs(TSysFuncMan& man) {
+  man.Register(24, {"GetCheck", PT_BOOL, FnGetCheck});
+  man.Register(25, {"SetCheck", PT_INT, FnSetCheck});
+  man.Register(47, {"IndexOfMenu", PT_INT, FnIndexOfMenu});
+}
+
+}  // namespace mira

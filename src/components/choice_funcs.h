@@ -1,0 +1,12 @@
+// The script's functions on menu and list items: GetCheck (24), SetCheck (25) and IndexOfMenu (47).
+#pragma once
+
+namespace mira {
+
+class TMiraBaseList;
+class TSysFuncMan;
+
+// Registers them on man, working on the scene man was bound to by RegisterSceneFuncs.
+void RegisterChoiceFuncs(TSysFuncMan& man);
+
+}  // namespace mira
