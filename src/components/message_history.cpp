@@ -71,9 +71,8 @@ void TMiraNewHistory::Flush(const std::string& window) {
   if (pending_page_.empty() || window != pending_window_) return;
   if (Simple()) {
     THistoryOldData e;
-    std::string last;  // the last non-empty earlier name
-    for (auto it = old_entries_.rbegin(); it != old_entries_.rend() && last.empty(); ++it) last = it->page_name;
-    e.page_name = SameText(last, pending_page_) ? std::string() : pending_page_;
+    e.page_name = SameText(last_name_, pending_page_) ? std::string() : pending_page_;
+    if (!e.page_name.empty()) last_name_ = e.page_name;
     e.command_index = pending_command_;
     e.page_number = pending_number_;
     e.width = pending_width_;
@@ -108,6 +107,7 @@ int32_t TMiraNewHistory::TotalCount() const {
 
 void TMiraNewHistory::Clear() {
   old_entries_.clear();
+  last_name_.clear();
   entries_.clear();
   pending_page_.clear();
 }
@@ -159,6 +159,8 @@ void TMiraNewHistory::LoadFromStream(TStream& s, int32_t version) {
         e.height = CheckedReadInt(s);
       }
     }
+    for (const THistoryOldData& e : old_entries_)
+      if (!e.page_name.empty()) last_name_ = e.page_name;
     pending_page_ = CheckedReadStr(s);
     pending_command_ = CheckedReadInt(s);
     pending_number_ = CheckedReadInt(s);

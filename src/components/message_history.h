@@ -63,6 +63,7 @@ class TMiraNewHistory {
   void TrimToMaxCount();
 
   std::vector<THistoryOldData> old_entries_;
+  std::string last_name_;  // the last name the simple entries stored: the next equal one stores none
   std::vector<TMiraHistData> entries_;
   std::string pending_page_, pending_window_, pending_extra_lines_;
   int32_t pending_command_ = 0, pending_number_ = 0, pending_width_ = 0, pending_height_ = 0;

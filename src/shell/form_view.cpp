@@ -33,6 +33,7 @@
 #include "script/save_location.h"
 #include "script/call_values.h"
 #include "script/commands.h"
+#include "script/message_text.h"
 #include "script/project.h"
 #include "shell/screen_manager.h"
 #include "shell/shell_values.h"
@@ -74,6 +75,7 @@ TFormView::~TFormView() {
     UnregisterWallpaperFunc(*sys_);
   }
   SetComponentSysFuncs(nullptr);
+  SetMessageTextSource(nullptr);
   sys_.reset();
   vars_.reset();
   tables_.reset();
@@ -137,6 +139,7 @@ void TFormView::Initialise(const TFormViewSetup& setup) {
   // The component families the scene can make, and what they reach of the rest of the player.
   RegisterImageComponents();
   SetComponentSysFuncs(sys_.get());
+  SetMessageTextSource(MakeMessageTextSource(files_));
   RimeCollection().SetFiles(files_);
   RimeCollection().BitCount = 32;
   tables_ = std::make_unique<TDBManager>();
