@@ -67,8 +67,8 @@ void TMiraNewHistory::SetPending(const std::string& window, const std::string& p
   }
 }
 
-void TMiraNewHistory::Flush(const std::string& window) {
-  if (pending_page_.empty() || window != pending_window_) return;
+bool TMiraNewHistory::Flush(const std::string& window) {
+  if (pending_page_.empty() || window != pending_window_) return false;
   if (Simple()) {
     THistoryOldData e;
     e.page_name = SameText(last_name_, pending_page_) ? std::string() : pending_page_;
@@ -81,6 +81,7 @@ void TMiraNewHistory::Flush(const std::string& window) {
   }
   TrimToMaxCount();
   pending_page_.clear();
+  return true;
 }
 
 void TMiraNewHistory::TrimToMaxCount() {

@@ -51,6 +51,7 @@ class TMiraMes::TImages : public TWdImageSource {
 
 TMiraMes::TMiraMes(TMiraBaseList* scene) : TMiraControl(scene), images_(std::make_unique<TImages>()) {
   SetupWord(word_);
+  word_.TextDelay = text_delay_rate_;  // the standard rate: waits as the text gives them
   word_.OnEvent = [this](TTpWord&, const std::string& text) { PostNotify(text); };
 }
 
@@ -70,7 +71,12 @@ void TMiraMes::SetupWord(TTpWord& w) {
   }
 }
 
-void TMiraMes::PostNotify(const std::string& text) { PostEvent(PR_ONNOTIFY, SplitMessageLines(text)); }
+// During a reveal step the events wait until the step's revealed text has been posted: the
+// script hears of the text before the events that follow it.
+void TMiraMes::PostNotify(const std::string& text) {
+  if (collect_notify_) held_notify_.push_back(text);
+  else PostEvent(PR_ONNOTIFY, SplitMessageLines(text));
+}
 
 TWdPage* TMiraMes::ShownPage() const {
   if (!pieces_.empty() || page_index_ < 0 || page_index_ >= PageCount()) return nullptr;
@@ -152,8 +158,9 @@ void TMiraMes::RecordOutgoingPage() {
 void TMiraMes::Rebuild(bool post_start) {
   Invalidate();
   text_.clear();
-  MessageHistory().Flush(Name());
-  RecordOutgoingPage();
+  // The shown page was made pending when it was shown; only one that was not is recorded here,
+  // so that no page enters the history twice.
+  if (!MessageHistory().Flush(Name())) RecordOutgoingPage();
   pages_.clear();
   pieces_.clear();
   page_index_ = -1;
@@ -373,8 +380,12 @@ bool TMiraMes::Update(int32_t frame_ms) {
   if (p && !p->RevealState.Finished) {
     Place(word_, -scroll_y_);
     std::string revealed;
+    collect_notify_ = true;
     const bool done = p->Reveal(frame_ms, &revealed);
+    collect_notify_ = false;
     if (!revealed.empty()) PostEvent(PR_ONPLAYING, {revealed});
+    for (const std::string& t : held_notify_) PostEvent(PR_ONNOTIFY, SplitMessageLines(t));
+    held_notify_.clear();
     if (done) {
       if (mode_ == 1) ReadList().Commit(Name(), page_name_, command_index_, page_index_);
       PostEvent(PR_ONPLAYEND);

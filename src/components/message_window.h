@@ -138,6 +138,8 @@ class TMiraMes : public TMiraControl {
   bool capture_link_ = false;
   bool relayout_pending_ = false, keep_reveal_state_ = false;
   bool reader_wait_ = false, reader_input_ = false;
+  bool collect_notify_ = false;
+  std::vector<std::string> held_notify_;
 };
 
 // Shows history entries start .. start + count - 1 in a window ("CallHist"): the simple kind as
