@@ -43,7 +43,7 @@ struct GameRun {
     work.Write("input.txt", input);
     std::vector<std::string> args = {"--headless", "--frames", std::to_string(frames), "--input", work / "input.txt",
                                      "--dump-vars", work / "vars.jsonl"};
-    args.insert(args.end(), extra.begin(), extra.end());
+    for (const std::string& a : extra) args.push_back(a[0] == '@' ? work / a.substr(1) : a);  // "@f": work/f
     args.push_back(game);
     const PlayerResult r = RunPlayer(work, args, {"XDG_DATA_HOME=" + (work / "data")});
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -96,6 +96,61 @@ Calc done = true
   EXPECT_EQ(Var(run.vars, "log"), R"("S0;S0;S0;S1;S0;S1;")");
   EXPECT_EQ(Var(run.vars, "done"), "true");
   EXPECT_EQ(Var(run.vars, "hc"), "3");
+}
+
+}  // namespace
+}  // namespace mira::test
+
+namespace mira::test {
+namespace {
+
+TEST(MessageRun, ALinkClickPostsTheLinkAndLeavesLClickFalse) {
+  const GameSources game = Handlers({{"start.mst", R"(MesNew name="mes", parent="", left=0, top=0, width=300, height=60, fontheight=16, delay=0, onlink="lk.msb"
+TextIns window="mes", wait=false
+| <A HREF="go">link</A> text
+Wait !@LClick
+Calc done = true
+[stop] Wait
+)"}});
+  GameRun on_link(game, 40, "20 move 8 8\n25 click 8 8\n");
+  EXPECT_EQ(Var(on_link.vars, "log"), R"("Lgo;")");
+  EXPECT_EQ(Var(on_link.vars, "done"), "false");
+  GameRun elsewhere(game, 40, "25 click 310 200\n");
+  EXPECT_EQ(Var(elsewhere.vars, "log"), R"("")");
+  EXPECT_EQ(Var(elsewhere.vars, "done"), "true");
+}
+
+// The first run saves while the page is half typed (typing held for the save) and stays; the second loads
+// that save and the page goes on from where it was: every character is announced once, the page
+// start never again, and the finished picture equals that of a run without the save.
+TEST(MessageRun, AGameSavedMidPageGoesOnRevealingAfterLoading) {
+  const std::string text = R"(MesNew name="mes", parent="", left=4, top=4, width=300, height=60, fontheight=16, delay=0, fontcolor=$FFFFFF, onplaystart="ps.msb", onplaying="pl.msb", onplayend="pe.msb"
+TextIns window="mes", wait=false
+| <WAIT VALUE=50>abcdefghij
+)";
+  GameSources game = Handlers({{"start.mst", R"(Calc n = n + 1
+If n > 1
+    GameLoad slot=1
+    [stop] Wait
+)" + text + R"(Wait duration=120
+SetProp "mes", property=PR_TEXTPAUSED, value=true
+GameSave slot=1, caption="mid"
+SetProp "mes", property=PR_TEXTPAUSED, value=n == 1
+[stop] Wait
+)"}});
+  TempDir work;
+  const std::string dir = BuildTestGame(work, game);
+  const std::vector<std::string> args = {"--headless", "--frames", "60", "--dump-vars", work / "vars.jsonl",
+                                         "--screenshot", work / "loaded.png", dir};
+  ASSERT_EQ(RunPlayer(work, args).exit_code, 0);
+  const std::string first = Var(work.Read("vars.jsonl"), "log");
+  EXPECT_NE(first, R"("S0;Pa;Pb;Pc;Pd;Pe;Pf;Pg;Ph;Pi;Pj;E;")");  // stopped half way
+  const PlayerResult second = RunPlayer(work, args);
+  ASSERT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_EQ(Var(work.Read("vars.jsonl"), "log"), R"("S0;Pa;Pb;Pc;Pd;Pe;Pf;Pg;Ph;Pi;Pj;E;")");
+
+  GameRun plain(Handlers({{"start.mst", text + "[stop] Wait\n"}}), 60, "", {"--screenshot", "@plain.png"});
+  EXPECT_EQ(work.Read("loaded.png"), plain.work.Read("plain.png"));
 }
 
 }  // namespace
