@@ -45,8 +45,8 @@ class TMiraNewHistory {
                   int32_t page_number, int32_t last_position, int32_t first_position, int32_t command_index,
                   int32_t window_width, int32_t window_height);
   // Records the pending page of that window. The simple kind appends a reference; the detailed
-  // kind needs the text layout and is not recorded yet (its pending page is dropped). True
-  // when that window had a pending page.
+  // kind lays the page's text out in the history format and keeps its pieces. True when that
+  // window had a pending page.
   bool Flush(const std::string& window);
   int32_t Count() const;
   int32_t TotalCount() const;
@@ -62,6 +62,7 @@ class TMiraNewHistory {
 
  private:
   void TrimToMaxCount();
+  void FlushDetailed();
 
   std::vector<THistoryOldData> old_entries_;
   std::string last_name_;  // the last name the simple entries stored: the next equal one stores none

@@ -2,6 +2,8 @@
 // ending the wait, read marks and history, link clicks, and a save taken in the middle of a page.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "player_run.h"
 
 namespace mira::test {
@@ -103,6 +105,30 @@ Calc done = true
 
 namespace mira::test {
 namespace {
+
+TEST(MessageRun, TheDetailedHistoryKeepsLaidOutPages) {
+  // With a history format taken from a window, the pages left are laid out in it: the history
+  // counts their heights, and CallHist shows them stacked in the window as one page.
+  GameRun run(Handlers({{"start.mst", R"(MesNew name="mes", parent="", width=200, height=120, fontheight=16, delay=0
+FormatHist "mes"
+TextIns window="mes", read_mark=true, wait=false
+| aaaa<CLEAR>bb
+SetProp "mes", property=PR_INDEX, value=1
+TextIns window="mes", read_mark=true, wait=false
+| cc
+Calc hc = @HistoryCount
+CallHist "mes", first=0, count=1000
+Calc n = GetProp("mes", PR_COUNT)
+Calc done = true
+[stop] Wait
+)"}}),
+              10, "");
+  EXPECT_EQ(Var(run.vars, "done"), "true");
+  const int hc = std::stoi(Var(run.vars, "hc"));
+  EXPECT_GE(hc, 32);  // two pages of one 16-pixel row at least
+  EXPECT_LT(hc, 200);
+  EXPECT_EQ(Var(run.vars, "n"), "1");
+}
 
 TEST(MessageRun, ALinkClickPostsTheLinkAndLeavesLClickFalse) {
   const GameSources game = Handlers({{"start.mst", R"(MesNew name="mes", parent="", left=0, top=0, width=300, height=60, fontheight=16, delay=0, onlink="lk.msb"
