@@ -1,1 +1,3 @@
 mira_fuzz(map_file DEPS mira_components)
+mira_fuzz(message_window DEPS mira_components)
+mira_fuzz(history DEPS mira_components)

@@ -8,6 +8,7 @@ namespace mira {
 namespace {
 
 TSysFuncMan* g_sys_funcs = nullptr;
+TMessageTextSource g_message_text;
 
 }  // namespace
 
@@ -25,6 +26,12 @@ void SetSelectionResult(const std::string& name, int32_t index) {
   if (!g_sys_funcs) return;
   g_sys_funcs->Vars().sel_str = name;
   g_sys_funcs->Vars().sel_index = index;
+}
+
+void SetMessageTextSource(TMessageTextSource source) { g_message_text = std::move(source); }
+
+bool FindMessageText(const std::string& page, int32_t command, std::string& text) {
+  return g_message_text && g_message_text(page, command, text);
 }
 
 }  // namespace mira

@@ -1,6 +1,14 @@
 #include "components/message_history.h"
 
+#include <algorithm>
+
 #include "common/cp932.h"
+#include "components/component_context.h"
+#include "components/message_window.h"
+#include "expr/sys_func_man.h"
+#include "text/font_pixel.h"
+#include "text/markup_word.h"
+#include "text/text_page.h"
 #include "common/error.h"
 #include "data/encodings.h"
 #include "data/stream_check.h"
@@ -67,21 +75,62 @@ void TMiraNewHistory::SetPending(const std::string& window, const std::string& p
   }
 }
 
-void TMiraNewHistory::Flush(const std::string& window) {
-  if (pending_page_.empty() || window != pending_window_) return;
+bool TMiraNewHistory::Flush(const std::string& window) {
+  if (pending_page_.empty() || window != pending_window_) return false;
   if (Simple()) {
     THistoryOldData e;
-    std::string last;  // the last non-empty earlier name
-    for (auto it = old_entries_.rbegin(); it != old_entries_.rend() && last.empty(); ++it) last = it->page_name;
-    e.page_name = SameText(last, pending_page_) ? std::string() : pending_page_;
+    e.page_name = SameText(last_name_, pending_page_) ? std::string() : pending_page_;
+    if (!e.page_name.empty()) last_name_ = e.page_name;
     e.command_index = pending_command_;
     e.page_number = pending_number_;
     e.width = pending_width_;
     e.height = pending_height_;
     old_entries_.push_back(std::move(e));
+  } else {
+    FlushDetailed();
   }
   TrimToMaxCount();
   pending_page_.clear();
+  return true;
+}
+
+// The pending page laid out in the history's format; each resulting page joins the last entry
+// while that entry still has room for it, else starts a new one.
+void TMiraNewHistory::FlushDetailed() {
+  std::string text;
+  if (!FindMessageText(pending_page_, pending_command_, text)) return;  // a page the game does not have
+  TTpWord w;
+  w.Glyphs = &TFontPixelManager::Instance();
+  if (TSysFuncMan* f = ComponentSysFuncs()) w.SysFuncs = f, w.Vars = &f->Vars();
+  w.FontHeight = format[0] > 0 ? format[0] : w.FontHeight;
+  w.Border = format[1], w.Shadow = format[2];
+  w.SetWidth(format[3]);
+  w.Height = format[4];
+  w.LineSpace = format[5];
+  try {
+    w.SetText(SplitMessageLines(text));
+  } catch (const EMiraError&) {
+    return;
+  }
+  w.ExpandVars(0, -1);
+  if (w.Count() == 0) return;
+  int32_t last = pending_last_ < 0 || pending_last_ >= w.Count() ? w.Count() - 1 : pending_last_;
+  int32_t first = std::clamp(pending_first_, 0, last);
+  std::vector<std::unique_ptr<TWdPage>> pages;
+  w.Layout(pages, first, last);
+  for (const auto& p : pages) {
+    int32_t h = 0;
+    for (const auto& row : p->Rows) h = std::max(h, row->Y + row->Height);
+    if (entries_.empty() || int64_t(entries_.back().total_height) + h + format[5] > format[4]) entries_.emplace_back();
+    TMiraHistData& e = entries_.back();
+    // A name is stored only where it differs from the item before it.
+    std::string previous;
+    for (auto it = e.items.rbegin(); it != e.items.rend() && previous.empty(); ++it) previous = it->page_name;
+    const bool same = !e.items.empty() && (previous.empty() || SameText(previous, pending_page_));
+    e.items.push_back({same ? std::string() : pending_page_, pending_command_, p->FirstGlyph, p->LastGlyph, h,
+                       pending_extra_lines_});
+    e.total_height += h;
+  }
 }
 
 void TMiraNewHistory::TrimToMaxCount() {
@@ -108,6 +157,7 @@ int32_t TMiraNewHistory::TotalCount() const {
 
 void TMiraNewHistory::Clear() {
   old_entries_.clear();
+  last_name_.clear();
   entries_.clear();
   pending_page_.clear();
 }
@@ -159,6 +209,8 @@ void TMiraNewHistory::LoadFromStream(TStream& s, int32_t version) {
         e.height = CheckedReadInt(s);
       }
     }
+    for (const THistoryOldData& e : old_entries_)
+      if (!e.page_name.empty()) last_name_ = e.page_name;
     pending_page_ = CheckedReadStr(s);
     pending_command_ = CheckedReadInt(s);
     pending_number_ = CheckedReadInt(s);

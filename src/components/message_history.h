@@ -45,8 +45,9 @@ class TMiraNewHistory {
                   int32_t page_number, int32_t last_position, int32_t first_position, int32_t command_index,
                   int32_t window_width, int32_t window_height);
   // Records the pending page of that window. The simple kind appends a reference; the detailed
-  // kind needs the text layout and is not recorded yet (its pending page is dropped).
-  void Flush(const std::string& window);
+  // kind lays the page's text out in the history format and keeps its pieces. True when that
+  // window had a pending page.
+  bool Flush(const std::string& window);
   int32_t Count() const;
   int32_t TotalCount() const;
   void Clear();
@@ -61,8 +62,10 @@ class TMiraNewHistory {
 
  private:
   void TrimToMaxCount();
+  void FlushDetailed();
 
   std::vector<THistoryOldData> old_entries_;
+  std::string last_name_;  // the last name the simple entries stored: the next equal one stores none
   std::vector<TMiraHistData> entries_;
   std::string pending_page_, pending_window_, pending_extra_lines_;
   int32_t pending_command_ = 0, pending_number_ = 0, pending_width_ = 0, pending_height_ = 0;

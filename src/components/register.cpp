@@ -8,6 +8,7 @@
 #include "components/label.h"
 #include "components/map_image.h"
 #include "components/menu.h"
+#include "components/message_window.h"
 #include "components/slider.h"
 #include "components/tile.h"
 #include "scene/mira_base_list.h"
@@ -18,6 +19,7 @@ void RegisterImageComponents() {
   TMiraBaseList::RegisterKind(LT_BOX, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraBox>(); });
   TMiraBaseList::RegisterKind(LT_IMAGES, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraImages>(); });
   TMiraBaseList::RegisterKind(LT_MAPIMG, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraMapImage>(); });
+  TMiraBaseList::RegisterKind(LT_MES, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraMes>(); });
   TMiraBaseList::RegisterKind(LT_TILE, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraTile>(); });
 }
 

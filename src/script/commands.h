@@ -210,6 +210,7 @@ class TComClrHist : public TComPlain<22> {
   using TComPlain::TComPlain;
   const char* ClassName() const override { return "TComClrHist"; }
   const char* CommandName() const override { return "ClrHist"; }
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
 };
 
 class TComTerminate : public TComPlain<45> {
@@ -235,6 +236,7 @@ class TComClrRead : public TComPlain<47> {
   using TComPlain::TComPlain;
   const char* ClassName() const override { return "TComClrRead"; }
   const char* CommandName() const override { return "ClrRead"; }
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
 };
 
 class TComComment : public TCommand {
@@ -335,6 +337,7 @@ class TComTextClr : public TComOneExpr<28> {
   using TComOneExpr::TComOneExpr;
   const char* ClassName() const override { return "TComTextClr"; }
   const char* CommandName() const override { return "TextClr"; }
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
 };
 
 class TComMediaPlay : public TComOneExpr<55> {
@@ -373,6 +376,12 @@ class TComPropMotion : public TCommand {
 class TComTextIns : public TCommand {
  public:
   MIRA_COMMAND_IDENTITY(20, TComTextIns, "TextIns")
+  void Begin(TCallMan& calls) override;
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
+  void SaveState(TStream& s) const override;
+  void LoadState(TStream& s, TCallMan& calls) override;
+  bool IsBlocking() const override { return blocking_; }
+  bool YieldsFrame() const override { return wait_; }
   void VisitFields(TRecordVisitor& v) override {
     v.Bytes("text", text);
     v.Expr("window", window);
@@ -382,6 +391,10 @@ class TComTextIns : public TCommand {
   }
   std::string text;  // message markup, CP932
   TExpr window, read_mark, wait, block_events;
+
+ private:
+  TMiraObject* window_ = nullptr;
+  bool wait_ = false, blocking_ = false;
 };
 
 class TComMovieStop : public TCommand {
@@ -399,6 +412,7 @@ class TComMovieStop : public TCommand {
 class TComCallHist : public TCommand {
  public:
   MIRA_COMMAND_IDENTITY(29, TComCallHist, "CallHist")
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   void VisitFields(TRecordVisitor& v) override {
     v.Expr("window", window);
     v.Expr("first", first);

@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "components/custom_images.h"
 #include "components/menu.h"
+#include "components/message_history.h"
 #include "expr/mira_parser.h"
 #include "expr/param_collection.h"
 #include "scene/mira_base.h"
@@ -200,6 +201,7 @@ void TComEntryHist::Execute(TCallMan& calls, TPage*&, int32_t& pc) {
   std::array<int32_t, 6>& format = calls.Vars().hist_format;
   const int32_t from[6] = {PR_FONTHEIGHT, PR_FONTBORDER, PR_FONTSHADOW, PR_WIDTH, PR_HEIGHT, PR_LINESPACE};
   for (size_t i = 0; i < format.size(); ++i) format[i] = o->GetIntProp(from[i]);
+  MessageHistory().format = format;
 }
 
 }  // namespace mira

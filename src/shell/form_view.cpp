@@ -34,6 +34,7 @@
 #include "script/save_location.h"
 #include "script/call_values.h"
 #include "script/commands.h"
+#include "script/message_text.h"
 #include "script/project.h"
 #include "shell/screen_manager.h"
 #include "shell/shell_values.h"
@@ -75,6 +76,7 @@ TFormView::~TFormView() {
     UnregisterWallpaperFunc(*sys_);
   }
   SetComponentSysFuncs(nullptr);
+  SetMessageTextSource(nullptr);
   sys_.reset();
   vars_.reset();
   tables_.reset();
@@ -140,6 +142,7 @@ void TFormView::Initialise(const TFormViewSetup& setup) {
   RegisterValueControls();
   RegisterChoiceComponents();
   SetComponentSysFuncs(sys_.get());
+  SetMessageTextSource(MakeMessageTextSource(files_));
   RimeCollection().SetFiles(files_);
   RimeCollection().BitCount = 32;
   tables_ = std::make_unique<TDBManager>();

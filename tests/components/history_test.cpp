@@ -57,13 +57,18 @@ TEST(ReadMarks, CommittedPagesAreReadAndSaved) {
   TMiraReadList r;
   r.SetPending("mes", "a.msb", 0, 5);
   EXPECT_FALSE(r.IsRead("a.msb", 5, 0));  // shown, not yet finished
-  r.Commit("mes");
+  r.Commit("mes", "a.msb", 5, 0);
   r.SetPending("mes", "a.msb", 1, 5);
-  r.Commit("other");  // another window's commit does not count
+  r.Commit("other", "a.msb", 5, 1);  // another window's commit does not count
   EXPECT_TRUE(r.IsRead("a.msb", 5, 0));
   EXPECT_FALSE(r.IsRead("a.msb", 5, 1));
-  r.Commit("mes");
+  r.Commit("mes", "a.msb", 5, 1);
   EXPECT_TRUE(r.IsRead("a.msb", 5, 1));
+  // Page 2 is left before it finished; the completion of another page never marks it.
+  r.SetPending("mes", "a.msb", 2, 5);
+  r.Commit("mes", "a.msb", 5, 3);
+  r.Commit("mes", "b.msb", 5, 2);
+  EXPECT_FALSE(r.IsRead("a.msb", 5, 2));
 
   TMemoryStream s;
   r.SaveToStream(s);

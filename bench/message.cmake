@@ -1,0 +1,1 @@
+mira_bench(message DEPS mira_components mira_text mira_platform)
