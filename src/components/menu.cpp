@@ -249,7 +249,7 @@ void TMiraMenu::LoadFromStream(TStream& s, int32_t version) {
   rclickscrap_ = StreamReadBool(s);
   uint8_t state = 0;
   s.ReadBuffer(&state, 1);
-  open_state_ = state <= kClosing ? state : kClosed;
+  open_state_ = state <= kClosing ? state : uint8_t(kClosed);
   on_opening_ = StreamReadStr(s);
   on_opened_ = StreamReadStr(s);
   on_closing_ = StreamReadStr(s);
