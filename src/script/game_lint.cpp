@@ -24,10 +24,19 @@ namespace {
 
 constexpr uint8_t kAssign = 1;  // the operation that copies its one operand
 
+// The compiled expression, or nullptr when it has none or cannot be compiled (reported apart).
+const TMiraParser* Compiled(const TExpr& e) {
+  try {
+    return e.get();
+  } catch (const EMiraError&) {
+    return nullptr;
+  }
+}
+
 // The constant text of an expression that is nothing but a constant (a name written out in the
 // command), or false when the expression computes its value at run time.
 bool ConstantText(const TExpr& e, std::string& text) {
-  const TMiraParser* p = e.get();
+  const TMiraParser* p = Compiled(e);
   if (!p || p->Count() != 1) return false;
   const TOpeData& op = p->Ope(0);
   if (op.code != kAssign || op.operands.size() != 1 || op.operands[0]->Kind() == PT_NONE) return false;
@@ -37,9 +46,8 @@ bool ConstantText(const TExpr& e, std::string& text) {
 
 bool ConstantInt(const TExpr& e, int32_t& value) {
   std::string text;
-  const TMiraParser* p = e.get();
   if (!ConstantText(e, text)) return false;
-  value = p->Ope(0).operands[0]->AsInt();
+  value = Compiled(e)->Ope(0).operands[0]->AsInt();
   return true;
 }
 
@@ -207,7 +215,8 @@ class TLinter {
   }
 
   void CheckName(const TPlace& at, const char* field, TNameKind kind, const TExpr& e) {
-    if (!e) return;
+    const TMiraParser* p = Compiled(e);
+    if (!p || p->Count() == 0) return;  // a field left empty names nothing (or did not compile)
     std::string text;
     if (!ConstantText(e, text)) {
       report_.not_checked.push_back({at.page, at.index, at.command, field});
