@@ -364,6 +364,7 @@ class TComPropMotion : public TCommand {
     v.Expr("motion_type", motion_type);
     if (v.PageVersion() > 107) v.Expr("paused", paused);
   }
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   TExpr name, target, property, to_value, duration, motion_type, paused;
 };
 

@@ -8,8 +8,10 @@
 #include "components/component_context.h"
 #include "components/message_history.h"
 #include "components/read_marks.h"
+#include "components/media_register.h"
 #include "components/register.h"
 #include "components/rime_collection.h"
+#include "components/running_clock.h"
 #include "components/wallpaper_func.h"
 #include "data/file_manager.h"
 #include "expr/param_collection.h"
@@ -74,6 +76,7 @@ TFormView::~TFormView() {
     UnregisterWallpaperFunc(*sys_);
   }
   SetComponentSysFuncs(nullptr);
+  SetRunningClock(nullptr);
   sys_.reset();
   vars_.reset();
   tables_.reset();
@@ -136,7 +139,9 @@ void TFormView::AddDataSources(const TFormViewSetup& setup) {
 void TFormView::Initialise(const TFormViewSetup& setup) {
   // The component families the scene can make, and what they reach of the rest of the player.
   RegisterImageComponents();
+  RegisterMediaComponents();
   SetComponentSysFuncs(sys_.get());
+  SetRunningClock([this] { return game_clock_; });
   RimeCollection().SetFiles(files_);
   RimeCollection().BitCount = 32;
   tables_ = std::make_unique<TDBManager>();

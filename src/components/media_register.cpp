@@ -1,0 +1,15 @@
+#include "components/media_register.h"
+
+#include "components/prop_motion.h"
+#include "components/timer.h"
+#include "scene/mira_base_list.h"
+
+namespace mira {
+
+void RegisterMediaComponents() {
+  TMiraBaseList::RegisterKind(LT_TIMER, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraTimer>(); });
+  TMiraBaseList::RegisterKind(LT_PROPMOTION,
+                              [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraPropMotion>(); });
+}
+
+}  // namespace mira
