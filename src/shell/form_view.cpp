@@ -15,6 +15,7 @@
 #include "components/wallpaper_func.h"
 #include "data/file_manager.h"
 #include "expr/param_collection.h"
+#include "media/media_library.h"
 #include "expr/param_system.h"
 #include "expr/sys_func_man.h"
 #include "platform/console.h"
@@ -81,6 +82,8 @@ TFormView::~TFormView() {
   vars_.reset();
   tables_.reset();
   scene_.reset();
+  // Every sound has given its item back with the scene; the library's managers go now.
+  MediaLibrary().Final();
   screen_.reset();
   RimeCollection().SetFiles(VrFileManager());  // this window's file manager goes with it
   files_.DiscSettings().on_quit = nullptr;
@@ -212,6 +215,7 @@ void TFormView::Initialise(const TFormViewSetup& setup) {
     return;
   }
   RimeCollection().ImageKey = uint32_t(project_->Settings().image_key);
+  MediaLibrary().Init(setup.sound_device, setup.media_thread);
   scene_->SetDither(RimeCollection().Dither());  // as the status data left it
   calls_->StartPage(project_->Settings().start_page);
   if (terminated_) return;
@@ -362,6 +366,7 @@ void TFormView::MeasureFrameRate(uint32_t now) {
 void TFormView::FrameStep() {
   if (!running_) return;
   TVrFileManager::FlushWorkFiles();
+  MediaLibrary().Update();
   vars_->NextFrame();
   scene_->InputStep(frame_time_);
   calls_->RunFrame();
