@@ -1,12 +1,72 @@
-// What the time-driven component commands do: PropMotion creates a property motion and sets its
-// fields from its expressions.
+// What the sound and time-driven component commands do: Sound creates and starts a sound,
+// MovieStop stops one (at once, or fading out while the script may wait), PropMotion creates a
+// property motion and sets its fields from its expressions.
 #include "common/error.h"
 #include "components/prop_motion.h"
+#include "components/sound.h"
+#include "data/encodings.h"
+#include "data/file_manager.h"
 #include "scene/mira_base_list.h"
 #include "script/commands.h"
 #include "script/run_eval.h"
 
 namespace mira {
+
+void TComSound::Execute(TCallMan& calls, TPage*&, int32_t& pc) {
+  ++pc;
+  auto* sound = dynamic_cast<TMiraSound*>(CreateComponent(calls));
+  if (!sound) return;
+  sound->SetPlayState(sound->GetIntProp(PR_DELAY) != 0 ? TMiraSound::kFadingIn : TMiraSound::kPlaying);
+}
+
+void TComMovieStop::Begin(TCallMan& calls) {
+  blocking_ = IsTrue(calls, block_events);
+  waiting_ = false;
+  target_.clear();
+  TMiraBaseList* scene = calls.Scene();
+  const std::string name = scene ? StrOr(calls, component, std::string()) : std::string();
+  auto* sound = name.empty() ? nullptr : dynamic_cast<TMiraSound*>(scene->FindObject(name));
+  if (sound) {
+    const int32_t fade_ms = IntOr(calls, fade, 0);
+    if (fade_ms > 0) {
+      const std::string source = sound->GetStrProp(PR_SOURCE);
+      const bool available = source.rfind("CD_", 0) == 0 || calls.Files().Exists(source);
+      const uint8_t state = sound->GetPlayState();
+      if (available && (state == TMiraSound::kPlaying || state == TMiraSound::kFadingIn)) {
+        sound->SetIntProp(PR_DELAY, fade_ms);
+        sound->SetPlayState(TMiraSound::kFadingOut);
+        if (scene->IsRegistered(sound) && !scene->IsMarkedForDeletion(sound)) target_ = sound->Name();
+      }
+    } else {
+      sound->SetPlayState(TMiraSound::kStopped);
+      scene->MarkForDeletion(sound);
+    }
+  }
+  if (TCustomParam* v = Evaluate(calls, wait)) waiting_ = v->AsBool();
+}
+
+void TComMovieStop::Execute(TCallMan& calls, TPage*&, int32_t& pc) {
+  TMiraBaseList* scene = calls.Scene();
+  if (target_.empty() || !waiting_ || !scene || !scene->FindObject(target_)) {
+    ++pc;
+    return;
+  }
+  calls.SetContinueFlag(0);
+}
+
+void TComMovieStop::SaveState(TStream& s) const {
+  WriteStateTag(s);
+  StreamWriteStr(s, target_);
+  StreamWriteBool(s, waiting_);
+  StreamWriteBool(s, blocking_);
+}
+
+void TComMovieStop::LoadState(TStream& s, TCallMan&) {
+  const int32_t version = ReadStateTag(s);
+  target_ = StreamReadStr(s);
+  waiting_ = StreamReadBool(s);
+  if (version >= 100 && s.Remaining() >= 1) blocking_ = StreamReadBool(s);
+}
 
 void TComPropMotion::Execute(TCallMan& calls, TPage*&, int32_t& pc) {
   ++pc;

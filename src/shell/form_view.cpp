@@ -16,6 +16,7 @@
 #include "data/file_manager.h"
 #include "expr/param_collection.h"
 #include "media/media_library.h"
+#include "media/ogg_manager.h"
 #include "expr/param_system.h"
 #include "expr/sys_func_man.h"
 #include "platform/console.h"
@@ -82,7 +83,8 @@ TFormView::~TFormView() {
   vars_.reset();
   tables_.reset();
   scene_.reset();
-  // Every sound has given its item back with the scene; the library's managers go now.
+  // Every sound has given its item back with the scene; the managers and the library go now.
+  OggManager().Clear();
   MediaLibrary().Final();
   screen_.reset();
   RimeCollection().SetFiles(VrFileManager());  // this window's file manager goes with it
