@@ -214,9 +214,11 @@ void TMiraSound::SetFlagProp(int32_t index, bool value) {
       repeat_ = value;
       if (!item_) return;
       item_->SetAutoRepeat(repeat_);
-      if (repeat_ && !paused_ && int64_t(item_->GetPosition()) >= int64_t(item_->GetLen()) - 1) {
+      // A sound that has finished starts again from the beginning once it is set to repeat.
+      if (repeat_ && !paused_ && (ended_ || int64_t(item_->GetPosition()) >= int64_t(item_->GetLen()) - 1)) {
         item_->SetPosition(0);
         ended_ = false;
+        if (!item_->IsPlaying()) item_->Play();
       }
       return;
     case PR_PAUSED:

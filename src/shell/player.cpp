@@ -28,6 +28,7 @@
 #include "shell/input_script.h"
 #include "shell/lint_run.h"
 #include "media/media_library.h"
+#include "media/ogg_manager.h"
 #include "media/sound_output.h"
 #include "shell/mira_log.h"
 #include "shell/options.h"
@@ -176,10 +177,13 @@ platform::WindowEvents GameRoutes(TFormView& view, bool& active) {
   ev.activate = [&view, &active](bool on) {
     active = on;
     if (!view.Scene()) return;
+    // Sounds hold while the player is in the background, and only those that played go on.
     if (on) {
       view.Reactivate();
+      OggManager().ResumeAll();
     } else {
       view.Scene()->Deactivate();
+      OggManager().SuspendAll();
     }
   };
   return ev;
@@ -365,7 +369,9 @@ int RunWindowed(const TShellOptions& options, const std::vector<std::string>& ar
     platform::WindowEvents game = GameRoutes(view, active);
     if (session.rec) game = session.rec->Wrap(game);
     game.menu = [&display, &view, &game] {
+      OggManager().SuspendAll();
       const int32_t chosen = ShowPopupMenu(display, view);
+      OggManager().ResumeAll();
       if (chosen != kMenuNotShown) game.menu_chosen(chosen);
     };
     // A replay takes its input from the recording alone; the window only paces and can be closed.

@@ -132,6 +132,32 @@ Sound name="bgm", source="beep.wav", volume=0, repeat=true
   EXPECT_GT(between, 1000u);
 }
 
+TEST(SoundRun, AFinishedSoundSetToRepeatStartsAgain) {
+  std::string vars;
+  // The 300 ms sound ends (its handler runs once); set to repeat at 500 ms it plays from the start
+  // and goes on to the end of the run.
+  Mix m = RunMix(std::string(R"(Sound name="se", source="beep.wav", volume=1000, onplayend="end.msb"
+Wait duration=500
+SetProp "se", property=PR_REPEAT, value=true
+)") + kIdle,
+                 50, &vars, "Calc ended = ended + 1\n");
+  ASSERT_EQ(m.left.size(), 44100u);
+  const size_t start = FirstSound(m.left);
+  EXPECT_EQ(m.left[start + 13230 + 441], 0);  // the gap after the first play
+  for (size_t i = 44100 * 6 / 10; i < m.left.size(); ++i) ASSERT_EQ(m.left[i], kLevel) << i;
+  EXPECT_NE(vars.find("{\"name\": \"ended\", \"kind\": \"int\", \"dims\": [], \"values\": [1]}"), std::string::npos) << vars;
+}
+
+TEST(SoundRun, TheRenderedMixIsTheSameOnEveryRun) {
+  const std::string page = std::string(R"(Sound name="a", source="beep.wav", volume=700, repeat=true, delay=300
+Wait duration=200
+Sound name="b", source="beep.wav", volume=1000, balance=-4000
+)") + kIdle;
+  Mix first = RunMix(page, 40), second = RunMix(page, 40);
+  ASSERT_EQ(first.left.size(), 44100u * 8 / 10);
+  EXPECT_TRUE(first.left == second.left && first.right == second.right);
+}
+
 TEST(SoundRun, PauseHoldsTheSoundAndAMissingFileEndsAtOnce) {
   std::string vars;
   // Paused after 100 ms for 400 ms, the 300 ms sound is still heard at the end. The missing file
