@@ -183,5 +183,54 @@ SetProp "se", property=PR_PAUSED, value=false
   EXPECT_NE(vars.find("{\"name\": \"ended\", \"kind\": \"int\", \"dims\": [], \"values\": [1]}"), std::string::npos) << vars;
 }
 
+TEST(SoundRun, ASavedGameBringsItsSoundAndTimerBack) {
+  // The first run starts a looping sound (left side only) and a timer and saves; the second loads
+  // the save: the sound plays again from where it was, and the timer goes on firing.
+  TempDir work;
+  const char* const project = R"(title "t"
+screen 64, 48
+start "start.msb"
+var int runs = 0
+)";
+  const char* const start = R"(Calc runs = runs + 1
+If runs == 1
+    VarNew "hits", kind=int, value=0
+    Sound name="bgm", source="beep.wav", volume=1000, repeat=true, balance=-10000
+    Timer name="tick", delay=100, onnotify="tick.msb"
+    Wait duration=200
+    GameSave slot=1, caption="first"
+    [stop] Wait
+Else
+    GameLoad slot=1
+    [stop] Wait
+)";
+  std::string game = BuildTestGame(work, {{"mira.mpt", project}, {"start.mst", start}, {"tick.mst", "Calc hits = hits + 1\n"},
+                                          {"beep.wav", ConstantWav(300)}});
+  auto run = [&](int frames) {
+    PlayerResult r = RunPlayer(work, {"--headless", "--frames", std::to_string(frames), "--frame-ms", "20", "--audio-out",
+                                      work / "mix.wav", "--dump-vars", work / "vars.jsonl", game});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+  };
+  run(15);
+  const std::string saved = work.Read("vars.jsonl");
+  run(40);
+  const std::string loaded = work.Read("vars.jsonl");
+  Mix m = ReadMix(work.Read("mix.wav"));
+  ASSERT_EQ(m.left.size(), 44100u * 8 / 10);
+  // After the load (within the first frames) the sound plays on the left to the end of the run.
+  for (size_t i = 44100 / 5; i < m.left.size(); ++i) {
+    ASSERT_EQ(m.left[i], kLevel) << i;
+    ASSERT_EQ(m.right[i], 0) << i;
+  }
+  auto hits = [](const std::string& vars) {
+    const std::string key = "{\"name\": \"hits\", \"kind\": \"int\", \"dims\": [], \"values\": [";
+    size_t at = vars.find(key);
+    return at == std::string::npos ? -1 : std::stoi(vars.substr(at + key.size()));
+  };
+  EXPECT_GE(hits(saved), 1);
+  EXPECT_GT(hits(loaded), hits(saved) + 3);
+}
+
 }  // namespace
 }  // namespace mira::test
