@@ -164,6 +164,16 @@ std::unique_ptr<TRangeStream> TVrFileManager::OpenRangeStream(std::string_view n
   throw EMiraError(NotFound(name));
 }
 
+std::unique_ptr<TStream> TVrFileManager::OpenContentStream(std::string_view name) {
+  TVrFile* entry = nullptr;
+  if (LooseFile(name).empty() && ArchiveHolding(name, &entry) && entry && entry->stored == 0 && entry->size > 0) {
+    auto memory = std::make_unique<TMemoryStream>();
+    LoadFile(*memory, name);
+    return memory;
+  }
+  return OpenRangeStream(name);
+}
+
 std::string TVrFileManager::GetRealPath(std::string_view name) {
   std::string path = LooseFile(name);
   if (!path.empty()) return platform::ResolveExisting(path);

@@ -54,6 +54,9 @@ class TVrFileManager {
   // Fills the stream with the file's bytes and rewinds it; raises "%s:ファイルがありません".
   void LoadFile(TStream& stream, std::string_view name);
   std::unique_ptr<TRangeStream> OpenRangeStream(std::string_view name);
+  // A stream of the file's content for media that read it as they play: a window onto the stored
+  // bytes, or, for a compressed archive entry, the inflated bytes in memory.
+  std::unique_ptr<TStream> OpenContentStream(std::string_view name);
   std::string GetRealPath(std::string_view name);
   static std::string ParentFolder(std::string_view path);
 

@@ -368,6 +368,7 @@ class TComPropMotion : public TCommand {
     v.Expr("motion_type", motion_type);
     if (v.PageVersion() > 107) v.Expr("paused", paused);
   }
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
   TExpr name, target, property, to_value, duration, motion_type, paused;
 };
 
@@ -400,6 +401,12 @@ class TComTextIns : public TCommand {
 class TComMovieStop : public TCommand {
  public:
   MIRA_COMMAND_IDENTITY(21, TComMovieStop, "MovieStop")
+  void Begin(TCallMan& calls) override;
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
+  void SaveState(TStream& s) const override;
+  void LoadState(TStream& s, TCallMan& calls) override;
+  bool IsBlocking() const override { return blocking_; }
+  bool YieldsFrame() const override { return waiting_; }
   void VisitFields(TRecordVisitor& v) override {
     v.Expr("component", component);
     v.Expr("fade", fade);
@@ -407,6 +414,11 @@ class TComMovieStop : public TCommand {
     if (v.PageVersion() > 106) v.Expr("block_events", block_events);
   }
   TExpr component, fade, wait, block_events;
+
+ private:
+  std::string target_;  // the fading component's (renamed) name; "" when none
+  bool waiting_ = false;
+  bool blocking_ = false;
 };
 
 class TComCallHist : public TCommand {
@@ -545,7 +557,14 @@ MIRA_CREATOR(25, TComMenu, "Menu", TComControl)
 MIRA_CREATOR(30, TComBtnNew, "Button", TComControl)
 MIRA_CREATOR(36, TComParticleNew, "ParticleNew", TComControl)
 MIRA_CREATOR(37, TComFireNew, "FireNew", TComControl)
-MIRA_CREATOR(42, TComSound, "Sound", TComComponent)
+// Sound also starts the new sound: fading in when it has a fade time, else at once.
+class TComSound : public TComCreator<42, TComComponent> {
+ public:
+  using TComCreator::TComCreator;
+  const char* ClassName() const override { return "TComSound"; }
+  const char* CommandName() const override { return "Sound"; }
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
+};
 MIRA_CREATOR(43, TComEditNew, "EditNew", TComControl)
 MIRA_CREATOR(44, TComMemoNew, "MemoNew", TComControl)
 MIRA_CREATOR(48, TComMapImgNew, "MapImgNew", TComControl)

@@ -9,11 +9,15 @@
 #include "components/component_context.h"
 #include "components/message_history.h"
 #include "components/read_marks.h"
+#include "components/media_register.h"
 #include "components/register.h"
 #include "components/rime_collection.h"
+#include "components/running_clock.h"
 #include "components/wallpaper_func.h"
 #include "data/file_manager.h"
 #include "expr/param_collection.h"
+#include "media/media_library.h"
+#include "media/ogg_manager.h"
 #include "expr/param_system.h"
 #include "expr/sys_func_man.h"
 #include "platform/console.h"
@@ -77,10 +81,14 @@ TFormView::~TFormView() {
   }
   SetComponentSysFuncs(nullptr);
   SetMessageTextSource(nullptr);
+  SetRunningClock(nullptr);
   sys_.reset();
   vars_.reset();
   tables_.reset();
   scene_.reset();
+  // Every sound has given its item back with the scene; the managers and the library go now.
+  OggManager().Clear();
+  MediaLibrary().Final();
   screen_.reset();
   RimeCollection().SetFiles(VrFileManager());  // this window's file manager goes with it
   files_.DiscSettings().on_quit = nullptr;
@@ -141,8 +149,10 @@ void TFormView::Initialise(const TFormViewSetup& setup) {
   RegisterImageComponents();
   RegisterValueControls();
   RegisterChoiceComponents();
+  RegisterMediaComponents();
   SetComponentSysFuncs(sys_.get());
   SetMessageTextSource(MakeMessageTextSource(files_));
+  SetRunningClock([this] { return game_clock_; });
   RimeCollection().SetFiles(files_);
   RimeCollection().BitCount = 32;
   tables_ = std::make_unique<TDBManager>();
@@ -214,6 +224,7 @@ void TFormView::Initialise(const TFormViewSetup& setup) {
   }
   RimeCollection().ImageKey = uint32_t(project_->Settings().image_key);
   WipeImageSource().key = RimeCollection().ImageKey;  // mask pictures of transitions are shuffled alike
+  MediaLibrary().Init(setup.sound_device, setup.media_thread);
   scene_->SetDither(RimeCollection().Dither());  // as the status data left it
   calls_->StartPage(project_->Settings().start_page);
   if (terminated_) return;
@@ -365,6 +376,7 @@ void TFormView::MeasureFrameRate(uint32_t now) {
 void TFormView::FrameStep() {
   if (!running_) return;
   TVrFileManager::FlushWorkFiles();
+  MediaLibrary().Update();
   vars_->NextFrame();
   scene_->InputStep(frame_time_);
   calls_->RunFrame();

@@ -11,6 +11,8 @@
 
 #include "shell/game_ini.h"
 
+struct MiraMixerApi;
+
 namespace mira {
 
 class TCallMan;
@@ -41,6 +43,11 @@ struct TFormViewSetup {
   // The run has a desktop of its own that scripts may change (SetWallPaper); a headless run
   // never touches the user's desktop.
   bool desktop = false;
+  // The process's mixer, handed to the media library; nullptr: the library opens its own.
+  const MiraMixerApi* sound_device = nullptr;
+  // The library refills its streams on its own thread; off, the frame loop does it once a frame
+  // (a mix rendered by the game clock must not depend on how fast a thread runs).
+  bool media_thread = true;
 };
 
 // The game folder and the archives: a program file given first brings the archive in its

@@ -81,6 +81,8 @@ bool ParseShellOptions(const std::vector<std::string>& argv, TShellOptions& out,
       if (!value(out.dump_vars)) return false;
     } else if (a == "--trace") {
       if (!value(out.trace)) return false;
+    } else if (a == "--audio-out") {
+      if (!value(out.audio_out)) return false;
     } else if (a == "--fullscreen") {
       out.fullscreen = true;
     } else if (a == "--scale") {
@@ -129,6 +131,8 @@ std::string ShellHelpText() {
          "                          exits 1 when it found problems\n"
          "  --dump-vars FILE        when the run ends, every script variable as JSON lines\n"
          "  --trace FILE            the interpreter's trace lines\n"
+         "  --audio-out FILE.wav    the run's whole mix rendered into a WAV file (44.1 kHz, 16-bit\n"
+         "                          stereo) in step with the game clock, the same on every run\n"
          "  --answer N              headless: the button every message box answers (ok, cancel, yes, no;\n"
          "                          default: its default button)\n"
          "  --scale N|fit           the window at N times the game's size (1..8), or as large as fits\n"

@@ -18,6 +18,7 @@ struct TShellOptions {
   std::string lint;           // a game checked instead of run
   std::string dump_vars;      // variables as JSON lines when the run ends
   std::string trace;          // the interpreter's trace lines
+  std::string audio_out;      // the whole mix rendered into this WAV file by the game clock
   int32_t answer = 0;         // message-box answer (1 OK, 2 Cancel, 6 Yes, 7 No); 0: default button
   std::vector<std::string> cdrom;
   std::string save_dir;       // where save.dat lives ("" : the game folder, or the user's data folder)

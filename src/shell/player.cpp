@@ -27,6 +27,9 @@
 #include "shell/game_ini.h"
 #include "shell/input_script.h"
 #include "shell/lint_run.h"
+#include "media/media_library.h"
+#include "media/ogg_manager.h"
+#include "media/sound_output.h"
 #include "shell/mira_log.h"
 #include "shell/options.h"
 #include "shell/popup_menu.h"
@@ -174,10 +177,13 @@ platform::WindowEvents GameRoutes(TFormView& view, bool& active) {
   ev.activate = [&view, &active](bool on) {
     active = on;
     if (!view.Scene()) return;
+    // Sounds hold while the player is in the background, and only those that played go on.
     if (on) {
       view.Reactivate();
+      OggManager().ResumeAll();
     } else {
       view.Scene()->Deactivate();
+      OggManager().SuspendAll();
     }
   };
   return ev;
@@ -207,6 +213,21 @@ TFormViewSetup CommonSetup(const TShellOptions& options, const std::vector<std::
   return setup;
 }
 
+// The sound output of a run: the WAV file of --audio-out, else the sound card in a window, else
+// the null sink. False (said on stderr) when the WAV file cannot be made.
+bool OpenSoundOutput(const TShellOptions& options, TSoundOutput& sound, bool windowed) {
+  std::string why;
+  if (!options.audio_out.empty()) {
+    if (sound.OpenWavFile(platform::AbsoluteHostPath(options.audio_out), why)) return true;
+    platform::WriteStderr("miraplayer: cannot write " + options.audio_out + " (" + why + ")\n");
+    return false;
+  }
+  if (windowed && sound.OpenDevice(why)) return true;
+  if (windowed) platform::WriteStderr("miraplayer: no sound device (" + why + "); the game plays silently\n");
+  sound.OpenNull();
+  return true;
+}
+
 int RunHeadless(const TShellOptions& options, const std::vector<std::string>& args,
                 std::vector<TInputEvent> events, TTraceSinks trace, TSession& session) {
   platform::SetHeadlessAnswer(options.answer);
@@ -214,6 +235,13 @@ int RunHeadless(const TShellOptions& options, const std::vector<std::string>& ar
   setup.random_seed = session.replay && session.replay->has_seed ? session.replay->seed : 0;  // the same run every time
   setup.stop_on_frame_error = true;
   if (session.rec) session.rec->Header(setup.random_seed, args);
+
+  // Headless, sounds run into a null sink, or into the WAV file asked for, rendered by the game
+  // clock; it outlives the window, whose teardown gives every voice back.
+  TSoundOutput sound;
+  if (!OpenSoundOutput(options, sound, false)) return kExitError;
+  setup.sound_device = sound.Api();
+  setup.media_thread = !sound.Rendered();
 
   platform::HeadlessDisplay display;
   platform::FixedStepClock fixed(uint32_t(options.frame_ms));
@@ -237,6 +265,7 @@ int RunHeadless(const TShellOptions& options, const std::vector<std::string>& ar
       input.Deliver(frame, routes);
       if (!active) continue;  // a player in the background runs no frames
       if (!view.Idle()) break;
+      sound.RenderTo(view.GameClock());
       EndFrame(frame, session, view, checker);
     }
     EndSession(frame - 1, session, view);
@@ -318,6 +347,10 @@ int RunWindowed(const TShellOptions& options, const std::vector<std::string>& ar
                                                                  : platform::MillisecondsSinceMidnightUtc();
   setup.desktop = true;
   if (session.rec) session.rec->Header(setup.random_seed, args);
+  TSoundOutput sound;
+  if (!OpenSoundOutput(options, sound, true)) return kExitError;
+  setup.sound_device = sound.Api();
+  setup.media_thread = !sound.Rendered();
   platform::SystemFrameClock system;
   TSessionClock clock(session, system, true, 16);
   std::optional<TReplayChecker> checker;
@@ -336,7 +369,9 @@ int RunWindowed(const TShellOptions& options, const std::vector<std::string>& ar
     platform::WindowEvents game = GameRoutes(view, active);
     if (session.rec) game = session.rec->Wrap(game);
     game.menu = [&display, &view, &game] {
+      OggManager().SuspendAll();
       const int32_t chosen = ShowPopupMenu(display, view);
+      OggManager().ResumeAll();
       if (chosen != kMenuNotShown) game.menu_chosen(chosen);
     };
     // A replay takes its input from the recording alone; the window only paces and can be closed.
@@ -353,6 +388,7 @@ int RunWindowed(const TShellOptions& options, const std::vector<std::string>& ar
       input.Deliver(frame, game);
       if (active) {
         if (!view.Idle()) break;
+        sound.RenderTo(view.GameClock());
         EndFrame(frame, session, view, checker);
       }
       ++frame;
@@ -426,6 +462,17 @@ int RunPlayer(int argc, char** argv) {
   TTraceSinks sinks;
   if (!options.trace.empty()) sinks.file = &trace;
   if (log.Load(platform::ProgramFolder())) sinks.log = &log;
+  // The media library beside the program; without it (or with one of another version) the game
+  // runs without sound and video, after saying so once.
+  struct TUnloadMedia {
+    ~TUnloadMedia() { MediaLibrary().Unload(); }
+  } unload_media;
+  std::string media_message;
+  if (!MediaLibrary().Load(platform::ProgramFolder(), media_message)) {
+    std::string line = Cp932ToUtf8(media_message);
+    if (size_t at = line.find("\r\n"); at != std::string::npos) line.replace(at, 2, ": ");
+    platform::WriteStderr("miraplayer: " + line + "; the game runs without sound\n");
+  }
   if (!options.record.empty()) {
     session.rec = std::make_unique<TSessionRecorder>();
     if (!session.rec->Open(options.record)) return UsageError("cannot write " + options.record);

@@ -21,6 +21,8 @@ std::string InstallProgram(const TempDir& work, const std::string& library_bytes
   std::filesystem::create_directories(work / "bin");
   std::string program = work / "bin/miraplayer";
   std::filesystem::copy_file(MIRAPLAYER_PATH, program);
+  // The media library goes with the program, as it is installed.
+  std::filesystem::copy_file(std::filesystem::path(MIRAPLAYER_PATH).parent_path() / "libmira.so", work / "bin/libmira.so");
   if (!library_bytes.empty()) work.Write("bin/libMiraLog.so", library_bytes);
   return program;
 }

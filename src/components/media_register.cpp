@@ -1,0 +1,17 @@
+#include "components/media_register.h"
+
+#include "components/prop_motion.h"
+#include "components/sound.h"
+#include "components/timer.h"
+#include "scene/mira_base_list.h"
+
+namespace mira {
+
+void RegisterMediaComponents() {
+  TMiraBaseList::RegisterKind(LT_TIMER, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraTimer>(); });
+  TMiraBaseList::RegisterKind(LT_SOUND, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraSound>(); });
+  TMiraBaseList::RegisterKind(LT_PROPMOTION,
+                              [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraPropMotion>(); });
+}
+
+}  // namespace mira

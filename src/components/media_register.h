@@ -1,0 +1,9 @@
+// Makes the non-visual components (timers, sounds, property motions) known to the scene by their kind codes.
+#pragma once
+
+namespace mira {
+
+// LT_TIMER, LT_SOUND and LT_PROPMOTION. Call once at start-up (and again harmlessly).
+void RegisterMediaComponents();
+
+}  // namespace mira
