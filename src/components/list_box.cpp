@@ -149,7 +149,7 @@ int32_t TMiraCustomListBox::CellHeight() const {
 
 bool TMiraCustomListBox::HasScrollBar() const { return row_count_ < Count() && CellWidth() > 0 && CellHeight() > 0; }
 
-// Part 0 up button, 1 down button, 2 thumb, 3 the whole bar.
+// Pieces of the bar: 0 up button, 1 down button, 2 thumb, 3 the whole bar.
 TRect TMiraCustomListBox::BarPart(int32_t part) {
   const TRect b = GetBoundsRect();
   const int32_t cw = CellWidth(), ch = CellHeight();

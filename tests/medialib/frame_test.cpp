@@ -8,8 +8,8 @@ namespace mira::test {
 namespace {
 
 std::string TinyWav() {
-  WavSpec spec;
-  return MakeWav(spec, PcmBytes(Ramp(10, 2)));
+  WavLayout layout;
+  return MakeWav(layout, PcmBytes(Ramp(10, 2)));
 }
 
 TEST(LibraryFrame, AnswersItsVersionAndNothingElseBeforeInit) {

@@ -41,10 +41,10 @@ class LibraryTest : public ::testing::Test {
   }
   uint32_t AddSound(std::string bytes, bool ogg = false) { return miraOggmanAdd(Stream(std::move(bytes)), ogg); }
   uint32_t AddWav(const std::vector<int16_t>& samples, uint16_t channels = 2, uint32_t rate = 44100) {
-    WavSpec spec;
-    spec.channels = channels;
-    spec.rate = rate;
-    return AddSound(MakeWav(spec, PcmBytes(samples)));
+    WavLayout layout;
+    layout.channels = channels;
+    layout.rate = rate;
+    return AddSound(MakeWav(layout, PcmBytes(samples)));
   }
   // Renders `passes` times 50 ms, each followed by a refill pass; the frames as interleaved samples.
   std::vector<int16_t> Render(int passes) {

@@ -30,8 +30,8 @@ TEST_F(PcmStreams, FormatRecordSizeAndLength) {
     MiraPcmFormat format;
     int32_t size, length;
   };
-  WavSpec mono8{.channels = 1, .rate = 22050, .bits = 8};
-  WavSpec wrong_align{.block_align = 3};  // the stored block align is not trusted
+  WavLayout mono8{.channels = 1, .rate = 22050, .bits = 8};
+  WavLayout wrong_align{.block_align = 3};  // the stored block align is not trusted
   Case cases[] = {
       {"8-bit mono WAV", MakeWav(mono8, std::string(33075, '\x80')), false, {1, 1, 22050, 22050, 1, 8}, 33075, 1500},
       {"WAV with a wrong block align", MakeWav(wrong_align, PcmBytes(Ramp(4410, 2))), false,
@@ -88,9 +88,9 @@ TEST_F(PcmStreams, OggReadsGiveWhatVorbisfileDecodes) {
 TEST_F(PcmStreams, WhichWaveHeadersOpen) {
   std::string samples = PcmBytes(Ramp(100, 2));
   auto with = [&](auto change) {
-    WavSpec spec;
-    change(spec);
-    return MakeWav(spec, samples);
+    WavLayout layout;
+    change(layout);
+    return MakeWav(layout, samples);
   };
   std::string many_chunks;
   for (int i = 0; i < 5000; ++i) many_chunks += Chunk("junk", "");
@@ -99,21 +99,21 @@ TEST_F(PcmStreams, WhichWaveHeadersOpen) {
     std::string file;
     int32_t size;  // 0: refused
   } cases[] = {
-      {"plain", with([](WavSpec&) {}), 400},
-      {"odd-sized LIST chunk before the data", with([](WavSpec& s) { s.before_data = Chunk("LIST", "abc"); }), 400},
-      {"data size past the end: clamped", with([](WavSpec& s) { s.data_size = 1 << 30; }), 400},
-      {"data size of a partial frame", with([](WavSpec& s) { s.data_size = 399; }), 396},
-      {"not PCM", with([](WavSpec& s) { s.format_tag = 3; }), 0},
-      {"three channels", with([](WavSpec& s) { s.channels = 3; }), 0},
-      {"24 bits", with([](WavSpec& s) { s.bits = 24; }), 0},
-      {"no channels", with([](WavSpec& s) { s.channels = 0; }), 0},
-      {"500 Hz", with([](WavSpec& s) { s.rate = 500; }), 0},
-      {"400 kHz", with([](WavSpec& s) { s.rate = 400000; }), 0},
-      {"no data chunk", NoData(with([](WavSpec&) {})), 0},
-      {"a chunk too large to step over", with([](WavSpec& s) { s.before_data = "big \xf0\xff\xff\xff"; }), 0},
-      {"thousands of chunks before the data", with([&](WavSpec& s) { s.before_data = many_chunks; }), 0},
-      {"RIFF size that stops before the data", with([](WavSpec& s) { s.riff_size = 30; }), 0},
-      {"cut inside the header", with([](WavSpec&) {}).substr(0, 30), 0},
+      {"plain", with([](WavLayout&) {}), 400},
+      {"odd-sized LIST chunk before the data", with([](WavLayout& s) { s.before_data = Chunk("LIST", "abc"); }), 400},
+      {"data size past the end: clamped", with([](WavLayout& s) { s.data_size = 1 << 30; }), 400},
+      {"data size of a partial frame", with([](WavLayout& s) { s.data_size = 399; }), 396},
+      {"not PCM", with([](WavLayout& s) { s.format_tag = 3; }), 0},
+      {"three channels", with([](WavLayout& s) { s.channels = 3; }), 0},
+      {"24 bits", with([](WavLayout& s) { s.bits = 24; }), 0},
+      {"no channels", with([](WavLayout& s) { s.channels = 0; }), 0},
+      {"500 Hz", with([](WavLayout& s) { s.rate = 500; }), 0},
+      {"400 kHz", with([](WavLayout& s) { s.rate = 400000; }), 0},
+      {"no data chunk", NoData(with([](WavLayout&) {})), 0},
+      {"a chunk too large to step over", with([](WavLayout& s) { s.before_data = "big \xf0\xff\xff\xff"; }), 0},
+      {"thousands of chunks before the data", with([&](WavLayout& s) { s.before_data = many_chunks; }), 0},
+      {"RIFF size that stops before the data", with([](WavLayout& s) { s.riff_size = 30; }), 0},
+      {"cut inside the header", with([](WavLayout&) {}).substr(0, 30), 0},
       {"empty", "", 0},
   };
   for (const Case& c : cases) {

@@ -30,20 +30,20 @@ std::string Chunk(const char id[4], const std::string& body) {
   return s;
 }
 
-std::string MakeWav(const WavSpec& spec, const std::string& samples) {
-  uint32_t align = spec.block_align >= 0 ? uint32_t(spec.block_align) : spec.channels * spec.bits / 8u;
+std::string MakeWav(const WavLayout& layout, const std::string& samples) {
+  uint32_t align = layout.block_align >= 0 ? uint32_t(layout.block_align) : layout.channels * layout.bits / 8u;
   std::string fmt;
-  Put16(fmt, spec.format_tag);
-  Put16(fmt, spec.channels);
-  Put32(fmt, spec.rate);
-  Put32(fmt, spec.rate * align);
+  Put16(fmt, layout.format_tag);
+  Put16(fmt, layout.channels);
+  Put32(fmt, layout.rate);
+  Put32(fmt, layout.rate * align);
   Put16(fmt, align);
-  Put16(fmt, spec.bits);
-  std::string body = "WAVE" + Chunk("fmt ", fmt) + spec.before_data + "data";
-  Put32(body, uint32_t(spec.data_size >= 0 ? spec.data_size : int64_t(samples.size())));
+  Put16(fmt, layout.bits);
+  std::string body = "WAVE" + Chunk("fmt ", fmt) + layout.before_data + "data";
+  Put32(body, uint32_t(layout.data_size >= 0 ? layout.data_size : int64_t(samples.size())));
   body += samples;
   std::string file = "RIFF";
-  Put32(file, spec.riff_size ? spec.riff_size : uint32_t(body.size()));
+  Put32(file, layout.riff_size ? layout.riff_size : uint32_t(body.size()));
   return file + body;
 }
 

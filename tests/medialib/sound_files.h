@@ -12,7 +12,7 @@
 
 namespace mira::test {
 
-struct WavSpec {
+struct WavLayout {
   uint16_t format_tag = 1;
   uint16_t channels = 2;
   uint32_t rate = 44100;
@@ -23,7 +23,7 @@ struct WavSpec {
   uint32_t riff_size = 0;       // 0: the right one
 };
 
-std::string MakeWav(const WavSpec& spec, const std::string& samples);
+std::string MakeWav(const WavLayout& layout, const std::string& samples);
 // 16-bit samples as little-endian bytes.
 std::string PcmBytes(const std::vector<int16_t>& samples);
 // A chunk: identifier, 32-bit size, body, pad byte when the size is odd.

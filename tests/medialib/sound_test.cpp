@@ -47,8 +47,8 @@ TEST_F(Sounds, BufferSizesAndLengths) {
     int32_t buffer, length;
   };
   auto wav = [](uint16_t channels, uint16_t bits, uint32_t rate, uint32_t frames) {
-    WavSpec spec{.channels = channels, .rate = rate, .bits = bits};
-    return MakeWav(spec, std::string(size_t(frames) * channels * bits / 8, '\x80'));
+    WavLayout layout{.channels = channels, .rate = rate, .bits = bits};
+    return MakeWav(layout, std::string(size_t(frames) * channels * bits / 8, '\x80'));
   };
   Case cases[] = {
       {"1 s Ogg: one buffer of its own size", ToneOgg(1), true, 176400, 1000},
@@ -230,7 +230,7 @@ TEST_F(Sounds, DamagedStreamsEndWhereTheirDataEnds) {
     int data_ms;       // where the sound really ends
   };
   std::vector<int16_t> six = Ramp(6 * kRate, 2);
-  WavSpec overstated;
+  WavLayout overstated;
   overstated.data_size = 10 * 4 * kRate;  // says 10 s, holds 1 s
   std::string ogg = ToneOgg(10);
   const size_t half = ogg.size() / 2;
