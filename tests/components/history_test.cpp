@@ -53,6 +53,77 @@ TEST(History, SimpleEntriesShareNamesAndKeepTheNewest) {
   EXPECT_EQ(h.max_count, 10);
 }
 
+// The history's record as older saves wrote it: before 113 a leading string nobody uses and the
+// simple entries stored field by field (all names, then all indices...), without the detailed part;
+// from 124 on the extra lines of detailed items and of the pending entry.
+TEST(History, ReadsTheRecordOfEveryVersion) {
+  for (int32_t version : {100, 112, 113, 123, 124, 128}) {
+    TMemoryStream s;
+    if (version < 113) StreamWriteStr(s, std::string("unused"));
+    const char* names[] = {"a.msb", ""};
+    const int32_t commands[] = {7, 8}, pages[] = {0, 1}, sizes[][2] = {{320, 80}, {300, 70}};
+    StreamWriteInt(s, 2);
+    if (version > 112) {
+      for (int i = 0; i < 2; ++i) {
+        StreamWriteStr(s, std::string(names[i]));
+        for (int32_t v : {commands[i], pages[i], sizes[i][0], sizes[i][1]}) StreamWriteInt(s, v);
+      }
+    } else {
+      for (const char* n : names) StreamWriteStr(s, std::string(n));
+      for (int32_t v : commands) StreamWriteInt(s, v);
+      for (int32_t v : pages) StreamWriteInt(s, v);
+      for (const auto& wh : sizes) StreamWriteInt(s, wh[0]), StreamWriteInt(s, wh[1]);
+    }
+    StreamWriteStr(s, std::string("b.msb"));  // the pending entry
+    for (int32_t v : {9, 2, 10, 11}) StreamWriteInt(s, v);
+    StreamWriteStr(s, std::string("mes"));
+    if (version > 112) {
+      StreamWriteInt(s, 5);                                    // MaxCount
+      for (int32_t v : {16, 1, 2, 0, 400, 4}) StreamWriteInt(s, v);  // the format: width 0, simple kind
+      StreamWriteInt(s, 3), StreamWriteInt(s, 4);             // pending first and last positions
+      StreamWriteInt(s, 1);                                    // one detailed entry of one item
+      StreamWriteInt(s, 1);
+      StreamWriteStr(s, std::string("c.msb"));
+      for (int32_t v : {1, 0, 5, 20}) StreamWriteInt(s, v);
+      if (version > 123) StreamWriteStr(s, std::string("x"));
+      StreamWriteInt(s, 20);
+    }
+    if (version > 123) StreamWriteStr(s, std::string("extra"));
+
+    s.SetPosition(0);
+    TMiraNewHistory h;
+    h.LoadFromStream(s, version);
+    EXPECT_EQ(s.Remaining(), 0) << version;
+    ASSERT_EQ(h.OldEntries().size(), 2u) << version;
+    EXPECT_EQ(h.OldEntries()[0].page_name, "a.msb");
+    EXPECT_EQ(h.OldEntries()[1].command_index, 8);
+    EXPECT_EQ(h.OldEntries()[1].page_number, 1);
+    EXPECT_EQ(h.OldEntries()[1].height, 70);
+    EXPECT_EQ(h.max_count, version > 112 ? 5 : 0);
+    ASSERT_EQ(h.Entries().size(), version > 112 ? 1u : 0u);
+    if (version > 112) {
+      ASSERT_EQ(h.Entries()[0].items.size(), 1u);
+      EXPECT_EQ(h.Entries()[0].items[0].last_position, 5);
+      EXPECT_EQ(h.Entries()[0].items[0].extra_lines, version > 123 ? "x" : "");
+    }
+    // The pending entry survives: its window's next flush records it after the two old ones,
+    // and it carries the name the simple kind remembers.
+    h.Flush("mes");
+    ASSERT_EQ(h.Count(), 3) << version;
+    EXPECT_EQ(h.OldEntries()[2].page_name, "b.msb");
+    EXPECT_EQ(h.OldEntries()[2].command_index, 9);
+
+    // Written again in the newest form, it reads back the same.
+    TMemoryStream again;
+    h.SaveToStream(again);
+    again.SetPosition(0);
+    TMiraNewHistory back;
+    back.LoadFromStream(again, 128);
+    ASSERT_EQ(back.Count(), 3);
+    EXPECT_EQ(back.OldEntries()[1].width, 300);
+  }
+}
+
 TEST(ReadMarks, CommittedPagesAreReadAndSaved) {
   TMiraReadList r;
   r.SetPending("mes", "a.msb", 0, 5);
