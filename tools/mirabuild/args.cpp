@@ -169,6 +169,17 @@ int32_t ParseInt(std::span<const TToken> v, const char* what) {
   return p->Ope(0).operands[0]->AsInt();
 }
 
+std::vector<TArg> SplitArgs(std::span<const TToken> tokens) {
+  std::vector<TArg> out;
+  for (std::span<const TToken> a : SplitTopLevel(tokens)) {
+    if (StartsWithNameEquals(a))
+      out.push_back({LowerCase(a[0].text), a.subspan(2)});
+    else
+      out.push_back({"", a});
+  }
+  return out;
+}
+
 std::string ParseString(std::span<const TToken> v, const char* what) {
   if (v.size() == 1 && v[0].kind == TToken::String) return v[0].text;
   if (v.size() == 1 && v[0].kind == TToken::Name) return NameToCp932(v[0].text);

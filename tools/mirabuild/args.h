@@ -25,6 +25,9 @@ std::vector<std::span<const TToken>> SplitTopLevel(std::span<const TToken> token
 // True when the tokens begin "name =": an argument given by name (or a statement).
 bool StartsWithNameEquals(std::span<const TToken> tokens);
 
+// The arguments of a settings line: "name=value" given by name (lower-cased), others by position.
+std::vector<TArg> SplitArgs(std::span<const TToken> tokens);
+
 // The names and kinds of a command's fields, in record order.
 struct TFieldInfo {
   enum Kind { Int, Byte, Str, Bytes, Expr, ExprList } kind;

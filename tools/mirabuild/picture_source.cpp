@@ -46,17 +46,6 @@ TDIBSurface LoadPicture(const fs::path& path) {
 
 int32_t RgbToColor(int32_t rgb) { return (rgb >> 16 & 255) | (rgb & 0xFF00) | (rgb & 255) << 16; }
 
-std::vector<TArg> Args(std::span<const TToken> tokens) {
-  std::vector<TArg> out;
-  for (std::span<const TToken> a : SplitTopLevel(tokens)) {
-    if (StartsWithNameEquals(a))
-      out.push_back({LowerCase(a[0].text), a.subspan(2)});
-    else
-      out.push_back({"", a});
-  }
-  return out;
-}
-
 bool IsWord(const TArg& a, const char* word) {
   return a.name.empty() && a.value.size() == 1 && a.value[0].kind == TToken::Name && SameText(a.value[0].text, word);
 }
@@ -82,7 +71,7 @@ std::string BuildPicture(std::string_view text, const std::string& file, uint32_
       if (tokens.empty()) continue;
       if (tokens[0].kind != TToken::Name) throw EBuildError("a line starts with a setting, frame or layer");
       const std::string word = LowerCase(tokens[0].text);
-      std::vector<TArg> args = Args(std::span<const TToken>(tokens).subspan(1));
+      std::vector<TArg> args = SplitArgs(std::span<const TToken>(tokens).subspan(1));
       if (word == "compression") {
         if (args.size() == 1 && IsWord(args[0], "zlib")) options.compression = 0;
         else if (args.size() == 1 && IsWord(args[0], "raw")) options.compression = 1;
