@@ -249,8 +249,7 @@ void TMiraCustomListBox::DrawScrollBar(TCustomDIBX& surface) {
                          (part == 2 && drag_mode_ == 0);
     const TRect src = BoundsRect(part * cw, pressed ? ch : 0, cw, ch);
     const TRect at = BarPart(part);
-    if (d.Mask()) surface.DrawAlphaMask(at.Left, at.Top, d.Surface(), src, false, false, d.Mask(), alpha_);
-    else surface.DrawAlpha(at.Left, at.Top, d.Surface(), src, true, false, false, alpha_);
+    DrawCell(d.Frame(), surface, at.Left, at.Top, alpha_, false, false, src);  // 255 copies, not blends
   }
 }
 
@@ -418,12 +417,9 @@ void TMiraCustomListBox::Draw() {
 void TMiraCustomListBox::DrawCheck(TCustomDIBX& surface, int32_t x, int32_t y, int32_t row_height) {
   if (check_.Count() == 0)
     return surface.FrameRect(BoundsRect(x - 2, y, 2, row_height), 2, uint32_t(surface.ColorToPixel(font_color_)));
-  TMiraImageData& d = check_.Data(0);
-  TDIBX* src = d.Surface();
-  const int32_t top = Clamp32(int64_t(y) + (int64_t(row_height) - src->Height()) / 2);
-  const TRect whole = Rect(0, 0, src->Width(), src->Height());
-  if (d.Mask()) surface.DrawAlphaMask(x, top, src, whole, false, false, d.Mask(), alpha_);
-  else surface.DrawAlpha(x, top, src, whole, d.Frame().KeyColor != -1, false, false, alpha_);
+  const TRimeItemFrame& f = check_.Data(0).Frame();
+  const int32_t top = Clamp32(int64_t(y) + (int64_t(row_height) - f.Surface.Height()) / 2);
+  DrawCell(f, surface, x, top, alpha_, false, false, Rect(0, 0, f.Surface.Width(), f.Surface.Height()));
 }
 
 // ---- properties ----------------------------------------------------------------------------
