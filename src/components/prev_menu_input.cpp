@@ -55,12 +55,15 @@ void TMiraPrevMenu::MouseLeave(TMiraControl* next) {
   TMiraControl::MouseLeave(next);
 }
 
-// The press is held so that the release comes back here, wherever it happens.
+// The press is held so that the release comes back here, wherever it happens. The button under
+// the pointer is hovered first: a click arrives before the move that would hover it.
 void TMiraPrevMenu::LButtonDown() {
   const bool take = Accepts();
+  TMiraBase* base = GetBase();
+  if (take && base) SetHover(ButtonAt(base->MouseX, base->MouseY));
   if (take) pressed_ = hover_;
   TMiraControl::LButtonDown();
-  if (TMiraBase* base = GetBase(); take && base) base->CaptureFlags |= TMiraBase::CAPTURE_LEFT;
+  if (take && base) base->CaptureFlags |= TMiraBase::CAPTURE_LEFT;
 }
 
 void TMiraPrevMenu::LButtonUp() {
@@ -177,6 +180,8 @@ void TMiraPrevMenu::SaveToStream(TStream& s) const {
   StreamWriteStr(s, on_idle_);
   StreamWriteBool(s, paused_);
   StreamWriteInt(s, hover_);
+  // A click takes the hovered button's overlay away; the hover alone does not bring it back.
+  StreamWriteBool(s, hover_ >= 0 && items_[size_t(hover_)].overlay);
   StreamWriteInt(s, pending_ > 0 ? clicked_ : -1);
   StreamWriteBool(s, closing_);
 }
@@ -191,12 +196,14 @@ void TMiraPrevMenu::LoadFromStream(TStream& s, int32_t version) {
   std::vector<bool> enabled;
   for (int32_t i = 0; i < n; ++i) enabled.push_back(StreamReadBool(s));
   int32_t hover = -1, playing = -1;
+  bool hover_overlay = true;
   if (version > 103) {
     on_idle_ = StreamReadStr(s);
     paused_ = StreamReadBool(s);
   }
   if (version > 114) {
     hover = StreamReadInt(s);
+    hover_overlay = StreamReadBool(s);
     playing = StreamReadInt(s);
     closing_ = StreamReadBool(s);
   }
@@ -208,6 +215,7 @@ void TMiraPrevMenu::LoadFromStream(TStream& s, int32_t version) {
   if (hover >= 0 && hover < Count()) {
     hover_ = hover;
     ShowHovered(items_[size_t(hover)]);
+    if (!hover_overlay) RemoveOverlay(items_[size_t(hover)]);
   }
   // A click caught in the middle of its pictures plays them again from the start.
   if (GetEnabled(playing)) {
