@@ -24,12 +24,14 @@ struct TPrevMenuButton {
   std::string HoverOverlay, LeaveOverlay, ClickOverlay;
   int32_t OverlayX = 0, OverlayY = 0;
   std::string Cursor;
+  bool operator==(const TPrevMenuButton&) const = default;
 };
 
 struct TPrevMenuLayout {
   int32_t Version = 101;
   int32_t Width = 0, Height = 0;
   std::vector<TPrevMenuButton> Buttons;
+  bool operator==(const TPrevMenuLayout&) const = default;
 };
 
 // False when the file is no layout this player reads (another signature, a version below 100 or
