@@ -82,21 +82,6 @@ void TMiraCustomListBox::SetText(const std::string& text) {
   relayout_ = true;
 }
 
-namespace {
-
-// A list picture the game does not have, or cannot read, leaves the list without it.
-void LoadListPicture(TMiraImageList& list, const std::string& file) {
-  list.Clear();
-  if (file.empty() || !RimeCollection().Files().Exists(file)) return;
-  try {
-    list.Load(file, false, false);
-  } catch (const EMiraError&) {
-    list.Clear();
-  }
-}
-
-}  // namespace
-
 void TMiraCustomListBox::SetScrollSource(const std::string& file) {
   if (file == scroll_source_) return;
   Invalidate();

@@ -183,13 +183,7 @@ class PrevMenuTest : public ComponentTest {
   }
   // Events as "code:arg:arg", emptied after reading.
   std::vector<std::string> Events() {
-    std::vector<std::string> out;
-    for (int32_t i = 0; i < scene.EventQueue.Count(); ++i) {
-      const TTimerData& e = scene.EventQueue[i];
-      std::string s = std::to_string(e.Code);
-      for (const std::string& a : e.Args) s += ":" + a;
-      out.push_back(s);
-    }
+    std::vector<std::string> out = EventTexts();
     scene.EventQueue.Clear();
     return out;
   }

@@ -13,20 +13,8 @@
 namespace mira::test {
 namespace {
 
-std::string Square(int n, uint8_t r, uint8_t g, uint8_t b) {
-  std::vector<uint8_t> px;
-  for (int i = 0; i < n * n; ++i) px.insert(px.end(), {r, g, b, 255});
-  return PngFromRgba(n, n, px);
-}
 
-std::string Var(const std::string& vars, const std::string& name) {
-  const std::string key = "{\"name\": \"" + name + "\"";
-  const size_t at = vars.rfind(key);
-  if (at == std::string::npos) return "?";
-  const size_t v = vars.find("\"values\": [", at);
-  const size_t end = vars.find(']', v);
-  return vars.substr(v + 11, end - v - 11);
-}
+std::string Var(const std::string& vars, const std::string& name) { return DumpedValues(vars, name); }
 
 // The project's variables are status variables, which a load leaves as they are: the counts run on.
 const char* const kProject = R"(title "preview menu"
@@ -70,12 +58,12 @@ GameSources Game() {
   return {{"mira.mpt", kProject},
           {"start.mst", kStart},
           {"menus/m.prvt", kLayout},
-          {"n.png", Square(8, 200, 0, 0)},
-          {"h.png", Square(8, 200, 200, 0)},
-          {"d.png", Square(8, 60, 60, 60)},
-          {"o.png", Square(4, 0, 0, 200)},
-          {"c1.png", Square(8, 0, 200, 0)},
-          {"c2.png", Square(8, 0, 100, 0)},
+          {"n.png", SolidPng(8, 200, 0, 0)},
+          {"h.png", SolidPng(8, 200, 200, 0)},
+          {"d.png", SolidPng(8, 60, 60, 60)},
+          {"o.png", SolidPng(4, 0, 0, 200)},
+          {"c1.png", SolidPng(8, 0, 200, 0)},
+          {"c2.png", SolidPng(8, 0, 100, 0)},
           {"n.rimt", "frame delay=50\nlayer \"n.png\"\n"},
           {"h.rimt", "frame delay=50\nlayer \"h.png\"\n"},
           {"d.rimt", "frame delay=50\nlayer \"d.png\"\n"},

@@ -77,32 +77,21 @@ std::string Bytes(const TPrevMenuLayout& layout) {
 
 std::string BuildPrevMenu(std::string_view text, const std::string& file) {
   TPrevMenuLayout layout;
-  int line_no = 0;
-  try {
-    for (std::string_view line : SourceLines(text)) {
-      ++line_no;
-      TTokens tokens = Tokenize(line);
-      if (tokens.empty()) continue;
-      if (tokens[0].kind != TToken::Name) throw EBuildError("a line starts with version, size or button");
-      const std::string word = LowerCase(tokens[0].text);
-      std::vector<TArg> args = SplitArgs(std::span<const TToken>(tokens).subspan(1));
-      if (word == "version" && args.size() == 1) {
-        layout.Version = ParseInt(args[0].value, "version");
-        if (layout.Version < 100 || layout.Version > 999) throw EBuildError("version is three digits, 100 or more");
-      } else if (word == "size" && args.size() == 2) {
-        layout.Width = ParseInt(args[0].value, "width");
-        layout.Height = ParseInt(args[1].value, "height");
-      } else if (word == "button") {
-        layout.Buttons.push_back(ButtonOf(args));
-        if (layout.Version <= 100 && !layout.Buttons.back().DisabledImage.empty())
-          throw EBuildError("a layout of version 100 has no disabled pictures");
-      } else {
-        throw EBuildError("unknown line: " + std::string(line));
-      }
+  ForEachSettingLine(text, file, [&](const std::string& word, const std::vector<TArg>& args, std::string_view line) {
+    if (word == "version" && args.size() == 1) {
+      layout.Version = ParseInt(args[0].value, "version");
+      if (layout.Version < 100 || layout.Version > 999) throw EBuildError("version is three digits, 100 or more");
+    } else if (word == "size" && args.size() == 2) {
+      layout.Width = ParseInt(args[0].value, "width");
+      layout.Height = ParseInt(args[1].value, "height");
+    } else if (word == "button") {
+      layout.Buttons.push_back(ButtonOf(args));
+      if (layout.Version <= 100 && !layout.Buttons.back().DisabledImage.empty())
+        throw EBuildError("a layout of version 100 has no disabled pictures");
+    } else {
+      throw EBuildError("unknown line: " + std::string(line));
     }
-  } catch (const EBuildError& e) {
-    throw EBuildError(file + ":" + std::to_string(line_no) + ": " + e.what());
-  }
+  });
   return Bytes(layout);
 }
 
