@@ -38,19 +38,19 @@ void FnIndexOfMenu(TSysCall& c) {
   }
 }
 
-// Only preview-menu buttons can be disabled: an item of any other component answers false and
-// takes no flag.
-TMiraPrevMenu* PrevMenuOf(const TSysCall& c) {
-  return dynamic_cast<TMiraPrevMenu*>(SceneOfCall(c).FindObject(c.Str(0)));
-}
-
+// Only preview-menu buttons can be disabled: every item of a list box or menu can be chosen, so
+// an item it has answers true, and SetEnabled leaves it as it is.
 void FnGetEnabled(TSysCall& c) {
-  const TMiraPrevMenu* menu = PrevMenuOf(c);
-  c.dest.SetBool(menu && menu->GetEnabled(menu->ItemIndex(c.Str(1))));
+  TMiraObject* o = SceneOfCall(c).FindObject(c.Str(0));
+  if (const auto* menu = dynamic_cast<TMiraPrevMenu*>(o))
+    return c.dest.SetBool(menu->GetEnabled(menu->ItemIndex(c.Str(1))));
+  const auto* list = dynamic_cast<TMiraCustomListBox*>(o);
+  c.dest.SetBool(list && c.Int(1) >= 0 && c.Int(1) < list->Count());
 }
 
 void FnSetEnabled(TSysCall& c) {
-  if (TMiraPrevMenu* menu = PrevMenuOf(c)) menu->SetEnabled(menu->ItemIndex(c.Str(1)), c.Bool(2));
+  if (auto* menu = dynamic_cast<TMiraPrevMenu*>(SceneOfCall(c).FindObject(c.Str(0))))
+    menu->SetEnabled(menu->ItemIndex(c.Str(1)), c.Bool(2));
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ class TMiraPrevMenu : public TMiraControl {
   int32_t PendingAnimations() const { return pending_; }
   // The button of a script's item: a number, or a name when it is not one; -1 when none.
   int32_t ItemIndex(const std::string& item) const;
-  bool GetEnabled(int32_t i) const { return i >= 0 && i < Count() && items_[size_t(i)].enabled; }
+  bool InRange(int32_t i) const { return i >= 0 && i < Count(); }
+  bool GetEnabled(int32_t i) const { return InRange(i) && items_[size_t(i)].enabled; }
   void SetEnabled(int32_t i, bool on);
   // -1 or a button; ignored while a click's pictures play.
   void SetHover(int32_t i);
@@ -41,8 +42,8 @@ class TMiraPrevMenu : public TMiraControl {
   void ImageEnded(TMiraPrevImages* image);
   void ImageGone(TMiraPrevImages* image);
   // The picture child of button i (for tests and drawing checks); null when there is none.
-  TMiraPrevImages* ButtonImage(int32_t i) const { return i >= 0 && i < Count() ? items_[size_t(i)].image : nullptr; }
-  TMiraPrevImages* ButtonOverlay(int32_t i) const { return i >= 0 && i < Count() ? items_[size_t(i)].overlay : nullptr; }
+  TMiraPrevImages* ButtonImage(int32_t i) const { return InRange(i) ? items_[size_t(i)].image : nullptr; }
+  TMiraPrevImages* ButtonOverlay(int32_t i) const { return InRange(i) ? items_[size_t(i)].overlay : nullptr; }
 
   int32_t GetIntProp(int32_t index) const override;
   void SetIntProp(int32_t index, int32_t value) override;

@@ -97,9 +97,10 @@ int32_t TMiraPrevMenu::NextEnabled(int32_t i, int32_t dir) const {
 void TMiraPrevMenu::KeyRepeatEvent() {
   TMiraBaseList* scene = Owner();
   if (scene && !paused_ && !closing_ && Count() > 0) {
-    int32_t next = -1;
-    if (scene->WasKeyTriggered(VK_LEFT) || scene->WasKeyTriggered(VK_UP)) next = NextEnabled(hover_ < 0 ? 0 : hover_, -1);
-    else if (scene->WasKeyTriggered(VK_RIGHT) || scene->WasKeyTriggered(VK_DOWN)) next = NextEnabled(hover_, 1);
+    const bool back = scene->WasKeyTriggered(VK_LEFT) || scene->WasKeyTriggered(VK_UP);
+    const bool on = scene->WasKeyTriggered(VK_RIGHT) || scene->WasKeyTriggered(VK_DOWN);
+    // From none, back starts at the last button and on at the first.
+    const int32_t next = back ? NextEnabled(hover_ < 0 ? 0 : hover_, -1) : on ? NextEnabled(hover_, 1) : -1;
     if (next >= 0) SetHover(next);
     if ((scene->WasKeyTriggered(VK_RETURN) || scene->WasKeyTriggered(VK_SPACE)) && hover_ >= 0 && pending_ == 0)
       Click(hover_);

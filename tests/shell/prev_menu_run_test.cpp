@@ -30,6 +30,7 @@ var bool en_b = true
 var bool en_x = true
 var bool en_b_now = true
 var int count = 0
+var str en_list = ""
 )";
 
 // A hovers with a picture and an overlay; B is disabled by the script; C plays a click picture.
@@ -42,12 +43,15 @@ button "C", x=20, y=0, image="..\\n.rim", hover="..\\h.rim", click="..\\c.rim"
 
 const char* const kStart = R"(PrevMenuNew name="pm", parent="", source="menus\\m.prv", left=4, top=4, onselect="sel.msb", onmapin="in.msb", onplayend="end.msb"
 Calc SetEnabled("pm", "B", false); en_a = GetEnabled("pm", "A"); en_b = GetEnabled("pm", 1); en_x = GetEnabled("pm", "none"); count = GetProp("pm", PR_COUNT)
+Menu name="lst", parent="", text="x\r\ny"
+Calc en_list = GetEnabled("lst", 1) ~ "/" ~ GetEnabled("lst", 2); SetEnabled("lst", 1, false); en_list = en_list ~ "/" ~ GetEnabled("lst", 1)
+ObjDel "lst"
 Label top
 Calc en_b_now = GetEnabled("pm", "B")
 If @KeyClick[69]
     Calc SetEnabled("pm", 1, true)
 If @KeyClick[83]
-    GameSave slot=1, text="start.msb", value=8, caption="menu"
+    GameSave slot=1, text="start.msb", value=11, caption="menu"
 If @KeyClick[76]
     GameLoad slot=1
 Wait duration=16
@@ -104,6 +108,8 @@ TEST(PrevMenuRun, MouseAndKeysChooseEnabledButtonsAndALoadBringsTheHoverBack) {
   const std::string vars = work.Read("vars.jsonl");
   EXPECT_EQ(Var(vars, "count"), "3") << vars;
   EXPECT_EQ(Var(vars, "en_a") + Var(vars, "en_b") + Var(vars, "en_x"), "truefalsefalse");
+  // The items of a list can always be chosen: one it has is enabled, whatever SetEnabled says.
+  EXPECT_EQ(Var(vars, "en_list"), "\"TRUE/FALSE/TRUE\"");
   EXPECT_EQ(Var(vars, "ins"), "\"ACA\"");
   EXPECT_EQ(Var(vars, "history"), "\"C/2 A/0 A/0 \"");
   EXPECT_EQ(Var(vars, "picked") + Var(vars, "pidx"), "\"A\"0");
