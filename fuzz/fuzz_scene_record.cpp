@@ -1,9 +1,15 @@
 // Loads a scene record from arbitrary bytes (the first byte picks the save version 100..139),
 // then runs a frame over what was loaded and saves it again. Boxes stand for the control kinds
 // without a class here, so that nested records, event targets and the focus are reached; the
-// value controls (sliders, scroll bars, gauges), buttons and menus are the real ones, with their
-// own records, presses, drags, clicks and keys.
+// value controls (sliders, scroll bars, gauges), buttons, menus and preview menus are the real
+// ones, with their own records, presses, drags, clicks and keys. A preview menu's record that
+// names "m.prv" finds a layout of three buttons.
 #include "common/error.h"
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "components/prev_menu_layout.h"
 #include "components/register.h"
 #include "components/rime_collection.h"
 #include "data/file_manager.h"
@@ -22,6 +28,31 @@ class TFuzzBox : public mira::TMiraControl {
   }
 };
 
+// A game folder that holds only the layout "m.prv": buttons A, B and C in a row.
+mira::TVrFileManager& Files() {
+  static mira::TVrFileManager files;
+  static const bool made = [] {
+    char pattern[] = "/tmp/fuzz_scene_record.XXXXXX";
+    const char* folder = mkdtemp(pattern);
+    if (!folder) std::abort();
+    mira::TPrevMenuLayout layout;
+    layout.Width = 8, layout.Height = 4;
+    for (int i = 0; i < 3; ++i) {
+      mira::TPrevMenuButton b;
+      b.X = i * 3, b.Name = std::string(1, char('A' + i)), b.Image = "n.rim", b.ClickImage = "c.rim";
+      b.HoverOverlay = "o.rim", b.ClickOverlay = "o.rim", b.OverlayX = 1, b.OverlayY = 2;
+      layout.Buttons.push_back(b);
+    }
+    mira::TMemoryStream m;
+    mira::WritePrevMenuLayout(m, layout);
+    m.SaveToFile(std::string(folder) + "/m.prv");
+    files.SetFolder(folder);
+    return true;
+  }();
+  (void)made;
+  return files;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -30,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                     [](mira::TMiraBaseList& s) -> mira::TMiraObject* { return s.New<TFuzzBox>(); });
   mira::RegisterValueControls();
   // Picture names from the record find nothing: the controls take the placeholder picture.
-  static mira::TVrFileManager no_files;
-  mira::RimeCollection().SetFiles(no_files);
+  mira::RimeCollection().SetFiles(Files());
   mira::RegisterChoiceComponents();
   const int32_t version = 100 + data[0] % 40;
   mira::TMemoryStream in;

@@ -1,4 +1,5 @@
-// The script's functions on menu and list items: GetCheck (24), SetCheck (25) and IndexOfMenu (47).
+// The script's functions on menu and list items: GetCheck (24), SetCheck (25), IndexOfMenu (47),
+// and on preview-menu buttons: GetEnabled (131), SetEnabled (132).
 #pragma once
 
 namespace mira {

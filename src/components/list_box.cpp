@@ -86,14 +86,16 @@ void TMiraCustomListBox::SetScrollSource(const std::string& file) {
   if (file == scroll_source_) return;
   Invalidate();
   scroll_source_ = file;
-  scroll_.Clear();
-  if (!file.empty() && RimeCollection().Files().Exists(file)) {
-    try {
-      scroll_.Load(file, false, false);
-    } catch (const EMiraError&) {
-      scroll_.Clear();
-    }
-  }
+  LoadListPicture(scroll_, file);
+  relayout_ = true;
+  Invalidate();
+}
+
+void TMiraCustomListBox::SetCheckSource(const std::string& file) {
+  if (file == check_source_) return;
+  Invalidate();
+  check_source_ = file;
+  LoadListPicture(check_, file);
   relayout_ = true;
   Invalidate();
 }
@@ -121,7 +123,7 @@ void TMiraCustomListBox::Relayout() {
   for (size_t i = 0; i < normal_.Count(); ++i) wide = std::max({wide, normal_[i].Width(), hover_list_[i].Width()});
   const int32_t rows = VisibleRows();
   const int64_t w = int64_t(wide) + 2 * int64_t(border_width_) + 2 * int64_t(margin_x_) + frame_.LeftWidth() +
-                    frame_.RightWidth() + (HasScrollBar() ? CellWidth() : 0);
+                    frame_.RightWidth() + (HasScrollBar() ? CellWidth() : 0) + CheckWidth();
   const int64_t h = int64_t(rows) * ItemHeight() + int64_t(std::max(rows - 1, 0)) * line_space_ +
                     2 * int64_t(border_width_) + 2 * int64_t(margin_y_) + frame_.TopHeight() + frame_.BottomHeight();
   SetBounds(Left(), Top(), Clamp32(w), Clamp32(h));
@@ -145,6 +147,10 @@ int32_t TMiraCustomListBox::CellWidth() const {
 
 int32_t TMiraCustomListBox::CellHeight() const {
   return scroll_.Count() > 0 ? const_cast<TMiraImageList&>(scroll_).Data(0).Surface()->Height() / 2 : 0;
+}
+
+int32_t TMiraCustomListBox::CheckWidth() const {
+  return check_.Count() > 0 ? const_cast<TMiraImageList&>(check_).Data(0).Surface()->Width() : 0;
 }
 
 bool TMiraCustomListBox::HasScrollBar() const { return row_count_ < Count() && CellWidth() > 0 && CellHeight() > 0; }
@@ -228,8 +234,7 @@ void TMiraCustomListBox::DrawScrollBar(TCustomDIBX& surface) {
                          (part == 2 && drag_mode_ == 0);
     const TRect src = BoundsRect(part * cw, pressed ? ch : 0, cw, ch);
     const TRect at = BarPart(part);
-    if (d.Mask()) surface.DrawAlphaMask(at.Left, at.Top, d.Surface(), src, false, false, d.Mask(), alpha_);
-    else surface.DrawAlpha(at.Left, at.Top, d.Surface(), src, true, false, false, alpha_);
+    DrawCell(d.Frame(), surface, at.Left, at.Top, alpha_, false, false, src);  // 255 copies, not blends
   }
 }
 
@@ -378,17 +383,28 @@ void TMiraCustomListBox::Draw() {
     if (hot && hover_color_ != -1)
       surface->FillRectAlpha(BoundsRect(a.Left, y, a.Width(), ih), uint32_t(surface->ColorToPixel(hover_color_)), 128);
     TTpLabelDIB& label = hot ? hover_list_[size_t(i)] : normal_[size_t(i)];
-    int32_t x = a.Left;
+    const int32_t text_left = Clamp32(int64_t(a.Left) + CheckWidth());
+    int32_t x = text_left;
     if (halign_ == 1) x = Clamp32(int64_t(a.Right) - label.Width());
-    else if (halign_ == 2) x = Clamp32(int64_t(a.Left) + (int64_t(a.Width()) - label.Width()) / 2);
+    else if (halign_ == 2) x = Clamp32(int64_t(text_left) + (int64_t(a.Right) - text_left - label.Width()) / 2);
     label.Draw(x, y);
-    if (checks_[size_t(i)]) surface->FrameRect(BoundsRect(a.Left - 2, y, 2, ih), 2, uint32_t(surface->ColorToPixel(font_color_)));
+    if (checks_[size_t(i)]) DrawCheck(*surface, a.Left, y, ih);
   }
   normal_.SetTarget(nullptr);
   hover_list_.SetTarget(nullptr);
   if (HasScrollBar()) DrawScrollBar(*surface);
   surface->SetClipRect(saved);
   DrawChildren();
+}
+
+// The check picture stands in its column, centred on the row; a list without one marks a checked
+// item with a short bar in the font colour just left of the text.
+void TMiraCustomListBox::DrawCheck(TCustomDIBX& surface, int32_t x, int32_t y, int32_t row_height) {
+  if (check_.Count() == 0)
+    return surface.FrameRect(BoundsRect(x - 2, y, 2, row_height), 2, uint32_t(surface.ColorToPixel(font_color_)));
+  const TRimeItemFrame& f = check_.Data(0).Frame();
+  const int32_t top = Clamp32(int64_t(y) + (int64_t(row_height) - f.Surface.Height()) / 2);
+  DrawCell(f, surface, x, top, alpha_, false, false, Rect(0, 0, f.Surface.Width(), f.Surface.Height()));
 }
 
 // ---- properties ----------------------------------------------------------------------------
@@ -487,6 +503,7 @@ std::string TMiraCustomListBox::GetStrProp(int32_t index) const {
   switch (index) {
     case PR_TEXT: return text_;
     case PR_SCROLLSOURCE: return scroll_source_;
+    case PR_CHECKSOURCE: return check_source_;
     case PR_FONTNAME: return font_name_;
     case PR_ONSELECT: return on_select_;
     case PR_ONIDLE: return on_idle_;
@@ -504,6 +521,7 @@ void TMiraCustomListBox::SetStrProp(int32_t index, const std::string& value) {
   switch (index) {
     case PR_TEXT: SetText(value); break;
     case PR_SCROLLSOURCE: SetScrollSource(value); break;
+    case PR_CHECKSOURCE: SetCheckSource(value); break;
     case PR_FONTNAME:
       font_name_ = value;
       ApplyFonts();
@@ -532,6 +550,7 @@ void TMiraCustomListBox::SaveToStream(TStream& s) const {
   StreamWriteStr(s, on_idle_);
   frame_.SaveToStream(s);
   StreamWriteStr(s, scroll_source_);
+  StreamWriteStr(s, check_source_);
 }
 
 void TMiraCustomListBox::LoadFromStream(TStream& s, int32_t version) {
@@ -552,6 +571,8 @@ void TMiraCustomListBox::LoadFromStream(TStream& s, int32_t version) {
   frame_.LoadFromStream(s);
   scroll_source_.clear();
   SetScrollSource(StreamReadStr(s));
+  check_source_.clear();
+  SetCheckSource(StreamReadStr(s));
   // What a damaged record says is held to what the list can show.
   border_width_ = std::clamp(border_width_, 0, 10000), line_space_ = std::clamp(line_space_, 0, 10000);
   margin_x_ = std::clamp(margin_x_, 0, 10000), margin_y_ = std::clamp(margin_y_, 0, 10000);

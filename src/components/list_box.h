@@ -32,6 +32,8 @@ class TMiraCustomListBox : public TMiraControl {
   void SetCheck(int32_t i, bool on);
   // Width of a scroll-bar cell (0 without a scroll-bar picture).
   int32_t CellWidth() const;
+  // Width of the check picture (0 without one); its column lies left of the item texts.
+  int32_t CheckWidth() const;
   // Chooses the hovered item.
   virtual void Decide();
   // The item under the screen point, or -1.
@@ -72,6 +74,8 @@ class TMiraCustomListBox : public TMiraControl {
   // Screen rectangle of an item's row, empty when the item is not shown.
   TRect RowRect(int32_t item);
   void SetScrollSource(const std::string& file);
+  void SetCheckSource(const std::string& file);
+  void DrawCheck(TCustomDIBX& surface, int32_t x, int32_t y, int32_t row_height);
   int32_t CellHeight() const;
   bool HasScrollBar() const;
   TRect BarPart(int32_t part);
@@ -97,6 +101,8 @@ class TMiraCustomListBox : public TMiraControl {
   TListFrame frame_{this};
   TMiraImageList scroll_{this};
   std::string scroll_source_;
+  TMiraImageList check_{this};
+  std::string check_source_;
   int32_t grab_ = 0, repeat_ = 0;
   bool step_held_ = false;
 

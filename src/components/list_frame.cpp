@@ -15,9 +15,7 @@ TListFrame::TListFrame(const void* owner) : owner_(owner) {
   for (auto& l : lists_) l = std::make_unique<TMiraImageList>(owner_);
 }
 
-void TListFrame::SetSource(int32_t piece, const std::string& file) {
-  TMiraImageList& list = *lists_[size_t(piece)];
-  sources_[size_t(piece)] = file;
+void LoadListPicture(TMiraImageList& list, const std::string& file) {
   list.Clear();
   if (file.empty() || !RimeCollection().Files().Exists(file)) return;
   try {
@@ -25,6 +23,12 @@ void TListFrame::SetSource(int32_t piece, const std::string& file) {
   } catch (const EMiraError&) {
     list.Clear();
   }
+}
+
+void TListFrame::SetSource(int32_t piece, const std::string& file) {
+  TMiraImageList& list = *lists_[size_t(piece)];
+  sources_[size_t(piece)] = file;
+  LoadListPicture(list, file);
 }
 
 int32_t TListFrame::PieceWidth(int32_t piece) const {

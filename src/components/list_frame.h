@@ -15,6 +15,9 @@ namespace mira {
 class TCustomDIBX;
 class TStream;
 
+// Loads file into list; a file the game does not have, or cannot read, leaves the list empty.
+void LoadListPicture(TMiraImageList& list, const std::string& file);
+
 class TListFrame {
  public:
   // Pieces in the order of PR_BORDERSOURCETL … PR_BORDERSOURCEBR.

@@ -9,6 +9,7 @@
 #include "components/map_image.h"
 #include "components/menu.h"
 #include "components/message_window.h"
+#include "components/prev_menu.h"
 #include "components/slider.h"
 #include "components/tile.h"
 #include "scene/mira_base_list.h"
@@ -34,6 +35,7 @@ void RegisterValueControls() {
 void RegisterChoiceComponents() {
   TMiraBaseList::RegisterKind(LT_BUTTON, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraButton>(); });
   TMiraBaseList::RegisterKind(LT_MENU, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraMenu>(); });
+  TMiraBaseList::RegisterKind(LT_PREVMENU, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraPrevMenu>(); });
 }
 
 }  // namespace mira

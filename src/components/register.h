@@ -6,7 +6,7 @@ namespace mira {
 
 // LT_BOX, LT_IMAGES, LT_MAPIMG and LT_TILE. Call once at start-up (and again harmlessly).
 void RegisterImageComponents();
-// LT_BUTTON and LT_MENU, the controls the player chooses through.
+// LT_BUTTON, LT_MENU and LT_PREVMENU, the controls the player chooses through.
 void RegisterChoiceComponents();
 
 // The value and text controls: LT_SLIDER, LT_SCROLLBAR, LT_GAUGE, LT_LABEL, LT_CGLABEL.

@@ -165,3 +165,39 @@ TEST_F(ChoiceTest, TheScrollBarStepsByItsButtonsAndTrackAndRepeatsWhileHeld) {
 
 }  // namespace
 }  // namespace mira::test
+
+namespace mira::test {
+namespace {
+
+TEST_F(ChoiceTest, TheCheckPictureWidensTheListAndMarksOnlyCheckedItems) {
+  Write("check.rim", MakeRim({Solid(6, 4, 0xFF00FF)}));
+  TMiraMenu* m = Make<TMiraMenu>("m");
+  m->SetStrProp(PR_TEXT, "ab\r\ncd");
+  m->SetIntProp(PR_ROWCOUNT, 2);
+  m->SetIntProp(PR_FONTHEIGHT, 12);
+  m->SetIntProp(PR_COLOR, -1);
+  m->SetOpenState(TMiraMenu::kOpen);
+  Frame();
+  const int32_t w = m->Width();
+  m->SetStrProp(PR_CHECKSOURCE, "check.rim");
+  m->SetCheck(1, true);
+  Frame();
+  EXPECT_EQ(m->Width(), w + 6);
+  EXPECT_EQ(m->GetStrProp(PR_CHECKSOURCE), "check.rim");
+  const TPicture shown = Shown();
+  const uint32_t magenta = Screen().Surface.ColorToPixel(0xFF00FF);
+  int32_t rows_marked[2] = {0, 0};
+  for (int32_t y = 0; y < m->Height(); ++y)
+    for (int32_t x = 0; x < m->Width(); ++x)
+      if (shown.At(x, y) == magenta) ++rows_marked[y < m->Height() / 2 ? 0 : 1];
+  EXPECT_EQ(rows_marked[0], 0);
+  EXPECT_EQ(rows_marked[1], 6 * 4);  // the whole picture, once, in the checked row
+  // The record keeps the picture's name.
+  const std::vector<uint8_t> bytes = Saved(scene);
+  TMiraBaseList loaded(kW, kH);
+  Load(loaded, bytes);
+  EXPECT_EQ(loaded.FindObject("m")->GetStrProp(PR_CHECKSOURCE), "check.rim");
+}
+
+}  // namespace
+}  // namespace mira::test

@@ -209,6 +209,17 @@ class ComponentTest : public ::testing::Test {
     p.px.assign(size_t(kW * kH), uint32_t(Screen().Surface.ColorToPixel(kBackground)));
     return p;
   }
+  // The queued events as "code:arg:arg".
+  std::vector<std::string> EventTexts() {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < scene.EventQueue.Count(); ++i) {
+      const TTimerData& e = scene.EventQueue[i];
+      std::string s = std::to_string(e.Code);
+      for (const std::string& a : e.Args) s += ":" + a;
+      out.push_back(s);
+    }
+    return out;
+  }
   std::vector<uint8_t> Saved(const TMiraBaseList& s) {
     TMemoryStream m;
     s.SaveToStream(m);

@@ -126,16 +126,7 @@ class MapImageTest : public ComponentTest {
     scene.MouseMove(x, y);
     Frame();
   }
-  std::vector<std::string> Events() {
-    std::vector<std::string> out;
-    for (int32_t i = 0; i < scene.EventQueue.Count(); ++i) {
-      const TTimerData& e = scene.EventQueue[i];
-      std::string s = std::to_string(e.Code);
-      for (const std::string& a : e.Args) s += ":" + a;
-      out.push_back(s);
-    }
-    return out;
-  }
+  std::vector<std::string> Events() { return EventTexts(); }
 
   TParamCollection vars;
   TSysFuncMan sys{vars};

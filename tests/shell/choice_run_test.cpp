@@ -12,22 +12,11 @@ namespace mira::test {
 namespace {
 
 // An 8 x 8 picture of one colour.
-std::string Square(uint8_t r, uint8_t g, uint8_t b) {
-  std::vector<uint8_t> px;
-  for (int i = 0; i < 64; ++i) px.insert(px.end(), {r, g, b, 255});
-  return PngFromRgba(8, 8, px);
-}
+std::string Square(uint8_t r, uint8_t g, uint8_t b) { return SolidPng(8, r, g, b); }
 
 std::string OneFrame(const std::string& png) { return "frame delay=50\nlayer \"" + png + "\"\n"; }
 
-std::string Var(const std::string& vars, const std::string& name) {
-  const std::string key = "{\"name\": \"" + name + "\"";
-  const size_t at = vars.rfind(key);
-  if (at == std::string::npos) return "?";
-  const size_t v = vars.find("\"values\": [", at);
-  const size_t end = vars.find(']', v);
-  return vars.substr(v + 11, end - v - 11);
-}
+std::string Var(const std::string& vars, const std::string& name) { return DumpedValues(vars, name); }
 
 GameSources Pictures() {
   return {{"n.png", Square(200, 0, 0)}, {"p.png", Square(0, 0, 200)}, {"c.png", Square(0, 200, 0)},

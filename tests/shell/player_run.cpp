@@ -99,6 +99,15 @@ void StopPlayer(pid_t pid) {
   ::waitpid(pid, &status, 0);
 }
 
+std::string DumpedValues(const std::string& vars, const std::string& name) {
+  const std::string key = "{\"name\": \"" + name + "\"";
+  const size_t at = vars.rfind(key);
+  if (at == std::string::npos) return "?";
+  const size_t v = vars.find("\"values\": [", at);
+  const size_t end = vars.find(']', v);
+  return vars.substr(v + 11, end - v - 11);
+}
+
 std::string BuildTestGame(const TempDir& work, const GameSources& sources, const std::string& out) {
   std::string src = "src-" + out;
   for (const auto& [name, text] : sources) work.Write(src + "/" + name, text);

@@ -53,6 +53,9 @@ using GameSources = std::map<std::string, std::string>;
 // work/<out>/game.dat with install.dat beside it, as a game is installed; returns work/<out>.
 // Raises on a build error.
 std::string BuildTestGame(const TempDir& work, const GameSources& sources, const std::string& out = "game");
+// What a --dump-vars file says of variable name: the text between the brackets of its last
+// line's "values" ("?" when no line names it).
+std::string DumpedValues(const std::string& vars, const std::string& name);
 // Packs the loose files again after a test changed them.
 void RepackTestGame(const TempDir& work, const std::string& out = "game");
 

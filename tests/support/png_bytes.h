@@ -23,4 +23,11 @@ inline std::string PngFromRgba(int32_t w, int32_t h, const std::vector<uint8_t>&
   return out;
 }
 
+// An n x n picture of one opaque colour.
+inline std::string SolidPng(int32_t n, uint8_t r, uint8_t g, uint8_t b) {
+  std::vector<uint8_t> px;
+  for (int32_t i = 0; i < n * n; ++i) px.insert(px.end(), {r, g, b, 255});
+  return PngFromRgba(n, n, px);
+}
+
 }  // namespace mira::test

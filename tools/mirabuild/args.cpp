@@ -2,6 +2,7 @@
 
 #include "build_error.h"
 #include "common/cp932.h"
+#include "common/error.h"
 #include "expr_compiler.h"
 #include "names.h"
 
@@ -167,6 +168,36 @@ int32_t ParseInt(std::span<const TToken> v, const char* what) {
   // The expression compiler knows the number forms; a one-operation list gives the value.
   auto p = CompileExpression(v);
   return p->Ope(0).operands[0]->AsInt();
+}
+
+std::vector<TArg> SplitArgs(std::span<const TToken> tokens) {
+  std::vector<TArg> out;
+  for (std::span<const TToken> a : SplitTopLevel(tokens)) {
+    if (StartsWithNameEquals(a))
+      out.push_back({LowerCase(a[0].text), a.subspan(2)});
+    else
+      out.push_back({"", a});
+  }
+  return out;
+}
+
+void ForEachSettingLine(std::string_view text, const std::string& file,
+                        const std::function<void(const std::string& word, const std::vector<TArg>& args,
+                                                 std::string_view line)>& line) {
+  int line_no = 0;
+  try {
+    for (std::string_view l : SourceLines(text)) {
+      ++line_no;
+      TTokens tokens = Tokenize(l);
+      if (tokens.empty()) continue;
+      if (tokens[0].kind != TToken::Name) throw EBuildError("a line starts with the name of a setting");
+      line(LowerCase(tokens[0].text), SplitArgs(std::span<const TToken>(tokens).subspan(1)), l);
+    }
+  } catch (const EBuildError& e) {
+    throw EBuildError(file + ":" + std::to_string(line_no) + ": " + e.what());
+  } catch (const EMiraError& e) {  // a file a line names that cannot be read, or one too large
+    throw EBuildError(file + ":" + std::to_string(line_no) + ": " + e.what());
+  }
 }
 
 std::string ParseString(std::span<const TToken> v, const char* what) {

@@ -3,6 +3,7 @@
 // values given without a name). Every command is filled through its VisitFields, so no command
 // needs code of its own here.
 #pragma once
+#include <functional>
 #include <map>
 #include <set>
 #include <span>
@@ -24,6 +25,16 @@ std::vector<std::span<const TToken>> SplitTopLevel(std::span<const TToken> token
 
 // True when the tokens begin "name =": an argument given by name (or a statement).
 bool StartsWithNameEquals(std::span<const TToken> tokens);
+
+// The arguments of a settings line: "name=value" given by name (lower-cased), others by position.
+std::vector<TArg> SplitArgs(std::span<const TToken> tokens);
+
+// Runs line over every line of a settings text (".rimt", ".prvt") that holds something: its first
+// word, lower-cased, its arguments and the whole line. Errors, the builder's and those of the
+// files a line reads, come out as "file:N: message".
+void ForEachSettingLine(std::string_view text, const std::string& file,
+                        const std::function<void(const std::string& word, const std::vector<TArg>& args,
+                                                 std::string_view line)>& line);
 
 // The names and kinds of a command's fields, in record order.
 struct TFieldInfo {

@@ -9,6 +9,7 @@
 #include "data/vf_archive.h"
 #include "game_builder.h"
 #include "page_dumper.h"
+#include "prev_menu_source.h"
 #include "project_text.h"
 
 namespace mira::build {
@@ -42,6 +43,13 @@ bool Dump(const TDumpRequest& r, std::ostream& out, std::ostream& err) {
   TMemoryStream m;
   m.Write(bytes.data(), int64_t(bytes.size()));
   m.SetPosition(0);
+  if (IsPrevMenuFile(bytes)) {
+    if (r.json) throw EMiraError(name + ": a preview-menu layout has only the text form");
+    bool exact = true;
+    out << DumpPrevMenu(bytes, exact);
+    if (!exact) err << "mirabuild: note: this layout's text form does not build back to the same bytes\n";
+    return exact;
+  }
   if (SameText(fs::path(name).extension().string(), ".mpb")) {
     TProjectFile p;
     if (m.GetSize() < 4) throw EMiraError(name + ": empty project file");

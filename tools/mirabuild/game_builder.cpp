@@ -1,6 +1,7 @@
 #include "game_builder.h"
 
 #include "picture_source.h"
+#include "prev_menu_source.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -24,6 +25,7 @@ namespace {
 constexpr const char* kProjectSource = "mira.mpt";
 constexpr const char* kPageSourceExt = ".mst";
 constexpr const char* kPictureSourceExt = ".rimt";
+constexpr const char* kPrevMenuSourceExt = ".prvt";
 
 bool HasExtension(const fs::path& p, const char* ext) { return SameText(p.extension().string(), ext); }
 
@@ -73,6 +75,10 @@ void BuildPictureFile(const std::string& source, const std::string& out, uint32_
   WriteHostFile(out, BuildPicture(ReadHostFile(source), source, key));
 }
 
+void BuildPrevMenuFile(const std::string& source, const std::string& out) {
+  WriteHostFile(out, BuildPrevMenu(ReadHostFile(source), source));
+}
+
 void BuildGame(const TGameBuild& build, std::ostream& log) {
   fs::path src(build.source_dir), out(build.out_dir);
   if (!fs::is_directory(src)) throw EMiraError(build.source_dir + ": no such folder");
@@ -82,6 +88,7 @@ void BuildGame(const TGameBuild& build, std::ostream& log) {
   std::vector<TBuiltPage> pages;
   std::vector<std::pair<fs::path, fs::path>> copies;  // host source, relative target
   std::vector<std::pair<fs::path, fs::path>> pictures;  // layered-image sources, relative target
+  std::vector<std::pair<fs::path, std::string>> copies_built;  // relative target, bytes (layouts)
   std::map<std::string, std::string> names;            // upper-cased game name -> where it came from
   auto claim = [&](const fs::path& rel, const std::string& from) {
     std::string key = UpperCase(GameName(rel));
@@ -100,6 +107,10 @@ void BuildGame(const TGameBuild& build, std::ostream& log) {
       fs::path target = fs::path(rel).replace_extension(".rim");
       claim(target, host.string());
       pictures.emplace_back(host, target);  // written once the project's image key is known
+    } else if (HasExtension(rel, kPrevMenuSourceExt)) {
+      fs::path target = fs::path(rel).replace_extension(".prv");
+      claim(target, host.string());
+      copies_built.emplace_back(target, BuildPrevMenu(ReadHostFile(host.string()), host.string()));
     } else if (HasExtension(rel, kPageSourceExt)) {
       fs::path target = fs::path(rel).replace_extension(".msb");
       claim(target, host.string());
@@ -130,6 +141,7 @@ void BuildGame(const TGameBuild& build, std::ostream& log) {
     WriteHostFile((out / rel).string(), PageBytes(*p.page));
   }
   for (const auto& [host, rel] : copies) WriteHostFile((out / rel).string(), ReadHostFile(host.string()));
+  for (const auto& [rel, bytes] : copies_built) WriteHostFile((out / rel).string(), bytes);
   for (const auto& [host, rel] : pictures)
     WriteHostFile((out / rel).string(),
                   BuildPicture(ReadHostFile(host.string()), host.string(), uint32_t(project.project.image_key)));

@@ -24,6 +24,7 @@ void BuildGame(const TGameBuild& build, std::ostream& log);
 void BuildPageFile(const std::string& source, const std::string& out);
 void BuildProjectFile(const std::string& source, const std::string& out);
 void BuildPictureFile(const std::string& source, const std::string& out, uint32_t key);
+void BuildPrevMenuFile(const std::string& source, const std::string& out);
 
 // Reads a host file as bytes; raises EMiraError when it cannot.
 std::string ReadHostFile(const std::string& path);

@@ -46,17 +46,6 @@ TDIBSurface LoadPicture(const fs::path& path) {
 
 int32_t RgbToColor(int32_t rgb) { return (rgb >> 16 & 255) | (rgb & 0xFF00) | (rgb & 255) << 16; }
 
-std::vector<TArg> Args(std::span<const TToken> tokens) {
-  std::vector<TArg> out;
-  for (std::span<const TToken> a : SplitTopLevel(tokens)) {
-    if (StartsWithNameEquals(a))
-      out.push_back({LowerCase(a[0].text), a.subspan(2)});
-    else
-      out.push_back({"", a});
-  }
-  return out;
-}
-
 bool IsWord(const TArg& a, const char* word) {
   return a.name.empty() && a.value.size() == 1 && a.value[0].kind == TToken::Name && SameText(a.value[0].text, word);
 }
@@ -74,70 +63,61 @@ std::string BuildPicture(std::string_view text, const std::string& file, uint32_
   options.key = key;
   std::vector<TRimeFrameSource> frames;
   const fs::path folder = fs::path(file).parent_path();
-  int line_no = 0;
-  try {
-    for (std::string_view line : SourceLines(text)) {
-      ++line_no;
-      TTokens tokens = Tokenize(line);
-      if (tokens.empty()) continue;
-      if (tokens[0].kind != TToken::Name) throw EBuildError("a line starts with a setting, frame or layer");
-      const std::string word = LowerCase(tokens[0].text);
-      std::vector<TArg> args = Args(std::span<const TToken>(tokens).subspan(1));
-      if (word == "compression") {
-        if (args.size() == 1 && IsWord(args[0], "zlib")) options.compression = 0;
-        else if (args.size() == 1 && IsWord(args[0], "raw")) options.compression = 1;
-        else if (args.size() == 1 && IsWord(args[0], "jpeg")) options.compression = 2;
-        else throw EBuildError("compression is zlib, raw or jpeg");
-      } else if (word == "quality" && args.size() == 1) {
-        options.jpeg_quality = ParseInt(args[0].value, "quality");
-      } else if (word == "blocks" && args.size() == 2) {
-        options.block_width = ParseInt(args[0].value, "block width");
-        options.block_height = ParseInt(args[1].value, "block height");
-        if (options.block_width <= 0 || options.block_height <= 0) throw EBuildError("blocks must be at least 1 x 1");
-      } else if (word == "shuffle" && args.empty()) {
-        options.shuffled = true;
-      } else if (word == "background" && args.size() == 1) {
-        options.background = RgbToColor(ParseInt(args[0].value, "background"));
-      } else if (word == "first_layer_opaque" && args.empty()) {
-        options.first_layer_opaque = true;
-      } else if (word == "frame") {
-        TRimeFrameSource f;
-        for (const TArg& a : args) {
-          if (a.name == "delay") f.delay = ParseInt(a.value, "delay");
-          else if (a.name == "transparent") f.transparent = ParseInt(a.value, "transparent");
-          else throw EBuildError("frame takes delay= and transparent=");
-        }
-        frames.push_back(std::move(f));
-      } else if (word == "layer") {
-        if (frames.empty()) throw EBuildError("a layer belongs to a frame: write \"frame\" first");
-        if (args.empty() || !args[0].name.empty()) throw EBuildError("layer names its picture file first");
-        TRimeLayerSource l;
-        l.picture = LoadPicture(folder / Cp932ToUtf8(ParseString(args[0].value, "picture")));
-        for (size_t i = 1; i < args.size(); ++i) {
-          const TArg& a = args[i];
-          if (a.name == "opacity") l.opacity = ParseInt(a.value, "opacity");
-          else if (a.name == "transparent") l.transparent = ParseInt(a.value, "transparent");
-          else if (IsWord(a, "hidden")) l.visible = false;
-          else if (IsWord(a, "noalpha")) l.alpha = false;
-          else throw EBuildError("layer takes opacity=, transparent=, hidden and noalpha");
-        }
-        const auto& layers = frames.back().layers;
-        if (!layers.empty() && (layers[0].picture.Width() != l.picture.Width() ||
-                                layers[0].picture.Height() != l.picture.Height()))
-          throw EBuildError("the layers of a frame must have the same size");
-        frames.back().layers.push_back(std::move(l));
-      } else if ((word == "rect1" || word == "rect2") && !frames.empty()) {
-        (word == "rect1" ? frames.back().rects1 : frames.back().rects2).push_back(RectOf(args));
-      } else {
-        throw EBuildError("unknown or misplaced line: " + std::string(line));
+  ForEachSettingLine(text, file, [&](const std::string& word, const std::vector<TArg>& args, std::string_view line) {
+    if (word == "compression") {
+      if (args.size() == 1 && IsWord(args[0], "zlib")) options.compression = 0;
+      else if (args.size() == 1 && IsWord(args[0], "raw")) options.compression = 1;
+      else if (args.size() == 1 && IsWord(args[0], "jpeg")) options.compression = 2;
+      else throw EBuildError("compression is zlib, raw or jpeg");
+    } else if (word == "quality" && args.size() == 1) {
+      options.jpeg_quality = ParseInt(args[0].value, "quality");
+    } else if (word == "blocks" && args.size() == 2) {
+      options.block_width = ParseInt(args[0].value, "block width");
+      options.block_height = ParseInt(args[1].value, "block height");
+      if (options.block_width <= 0 || options.block_height <= 0) throw EBuildError("blocks must be at least 1 x 1");
+    } else if (word == "shuffle" && args.empty()) {
+      options.shuffled = true;
+    } else if (word == "background" && args.size() == 1) {
+      options.background = RgbToColor(ParseInt(args[0].value, "background"));
+    } else if (word == "first_layer_opaque" && args.empty()) {
+      options.first_layer_opaque = true;
+    } else if (word == "frame") {
+      TRimeFrameSource f;
+      for (const TArg& a : args) {
+        if (a.name == "delay") f.delay = ParseInt(a.value, "delay");
+        else if (a.name == "transparent") f.transparent = ParseInt(a.value, "transparent");
+        else throw EBuildError("frame takes delay= and transparent=");
       }
+      frames.push_back(std::move(f));
+    } else if (word == "layer") {
+      if (frames.empty()) throw EBuildError("a layer belongs to a frame: write \"frame\" first");
+      if (args.empty() || !args[0].name.empty()) throw EBuildError("layer names its picture file first");
+      TRimeLayerSource l;
+      l.picture = LoadPicture(folder / Cp932ToUtf8(ParseString(args[0].value, "picture")));
+      for (size_t i = 1; i < args.size(); ++i) {
+        const TArg& a = args[i];
+        if (a.name == "opacity") l.opacity = ParseInt(a.value, "opacity");
+        else if (a.name == "transparent") l.transparent = ParseInt(a.value, "transparent");
+        else if (IsWord(a, "hidden")) l.visible = false;
+        else if (IsWord(a, "noalpha")) l.alpha = false;
+        else throw EBuildError("layer takes opacity=, transparent=, hidden and noalpha");
+      }
+      const auto& layers = frames.back().layers;
+      if (!layers.empty() && (layers[0].picture.Width() != l.picture.Width() ||
+                              layers[0].picture.Height() != l.picture.Height()))
+        throw EBuildError("the layers of a frame must have the same size");
+      frames.back().layers.push_back(std::move(l));
+    } else if ((word == "rect1" || word == "rect2") && !frames.empty()) {
+      (word == "rect1" ? frames.back().rects1 : frames.back().rects2).push_back(RectOf(args));
+    } else {
+      throw EBuildError("unknown or misplaced line: " + std::string(line));
     }
-    if (frames.empty()) throw EBuildError("a picture needs at least one frame");
+  });
+  if (frames.empty()) throw EBuildError(file + ": a picture needs at least one frame");
+  try {
     return WriteRime(frames, options);
-  } catch (const EBuildError& e) {
-    throw EBuildError(file + ":" + std::to_string(line_no) + ": " + e.what());
-  } catch (const EMiraError& e) {  // a picture file that cannot be read, or one too large
-    throw EBuildError(file + ":" + std::to_string(line_no) + ": " + e.what());
+  } catch (const EMiraError& e) {  // a picture too large to store
+    throw EBuildError(file + ": " + e.what());
   }
 }
 
