@@ -181,9 +181,9 @@ std::vector<TArg> SplitArgs(std::span<const TToken> tokens) {
   return out;
 }
 
-void ForEachSettingLine(std::string_view text, const std::string& file,
-                        const std::function<void(const std::string& word, const std::vector<TArg>& args,
-                                                 std::string_view line)>& line) {
+int ForEachSettingLine(std::string_view text, const std::string& file,
+                       const std::function<void(const std::string& word, const std::vector<TArg>& args,
+                                                std::string_view line)>& line) {
   int line_no = 0;
   try {
     for (std::string_view l : SourceLines(text)) {
@@ -198,6 +198,7 @@ void ForEachSettingLine(std::string_view text, const std::string& file,
   } catch (const EMiraError& e) {  // a file a line names that cannot be read, or one too large
     throw EBuildError(file + ":" + std::to_string(line_no) + ": " + e.what());
   }
+  return line_no;
 }
 
 std::string ParseString(std::span<const TToken> v, const char* what) {

@@ -31,10 +31,11 @@ std::vector<TArg> SplitArgs(std::span<const TToken> tokens);
 
 // Runs line over every line of a settings text (".rimt", ".prvt") that holds something: its first
 // word, lower-cased, its arguments and the whole line. Errors, the builder's and those of the
-// files a line reads, come out as "file:N: message".
-void ForEachSettingLine(std::string_view text, const std::string& file,
-                        const std::function<void(const std::string& word, const std::vector<TArg>& args,
-                                                 std::string_view line)>& line);
+// files a line reads, come out as "file:N: message". Returns the number of lines, so that a
+// mistake found after the last one (something missing) can name the line where it would go.
+int ForEachSettingLine(std::string_view text, const std::string& file,
+                       const std::function<void(const std::string& word, const std::vector<TArg>& args,
+                                                std::string_view line)>& line);
 
 // The names and kinds of a command's fields, in record order.
 struct TFieldInfo {

@@ -63,7 +63,7 @@ std::string BuildPicture(std::string_view text, const std::string& file, uint32_
   options.key = key;
   std::vector<TRimeFrameSource> frames;
   const fs::path folder = fs::path(file).parent_path();
-  ForEachSettingLine(text, file, [&](const std::string& word, const std::vector<TArg>& args, std::string_view line) {
+  const int lines = ForEachSettingLine(text, file, [&](const std::string& word, const std::vector<TArg>& args, std::string_view line) {
     if (word == "compression") {
       if (args.size() == 1 && IsWord(args[0], "zlib")) options.compression = 0;
       else if (args.size() == 1 && IsWord(args[0], "raw")) options.compression = 1;
@@ -113,7 +113,7 @@ std::string BuildPicture(std::string_view text, const std::string& file, uint32_
       throw EBuildError("unknown or misplaced line: " + std::string(line));
     }
   });
-  if (frames.empty()) throw EBuildError(file + ": a picture needs at least one frame");
+  if (frames.empty()) throw EBuildError(file + ":" + std::to_string(lines) + ": a picture needs at least one frame");
   try {
     return WriteRime(frames, options);
   } catch (const EMiraError& e) {  // a picture too large to store
