@@ -7,6 +7,7 @@
 #include "common/cp932.h"
 #include "common/error.h"
 #include "data/vf_archive.h"
+#include "film_text.h"
 #include "game_builder.h"
 #include "page_dumper.h"
 #include "project_text.h"
@@ -42,6 +43,10 @@ bool Dump(const TDumpRequest& r, std::ostream& out, std::ostream& err) {
   TMemoryStream m;
   m.Write(bytes.data(), int64_t(bytes.size()));
   m.SetPosition(0);
+  if (LooksLikeFilm(bytes)) {
+    out << FilmText(ReadFilmFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    return true;
+  }
   if (SameText(fs::path(name).extension().string(), ".mpb")) {
     TProjectFile p;
     if (m.GetSize() < 4) throw EMiraError(name + ": empty project file");
