@@ -4,6 +4,7 @@
 
 #include "cinema/film_ease.h"
 #include "cinema/film_motion.h"
+#include "components/rime_collection.h"
 #include "data/encodings.h"
 #include "data/file_manager.h"
 #include "data/stream.h"
@@ -26,7 +27,8 @@ TMiraCinema::~TMiraCinema() {
 void TMiraCinema::ResizeSubScene(int32_t width, int32_t height) {
   width = std::clamp(width, 1, TFilmManager::kMaxScreen);
   height = std::clamp(height, 1, TFilmManager::kMaxScreen);
-  if (width != sub_->Width() || height != sub_->Height() || scene_surface_.IsEmpty()) {
+  if (width != sub_->Width() || height != sub_->Height() || width != scene_surface_.Width() ||
+      height != scene_surface_.Height()) {
     sub_->SetPresentationSurface(nullptr);
     sub_->SetSize(width, height);
     scene_surface_.SetSize(width, height, sub_->BitCount());
@@ -46,7 +48,7 @@ void TMiraCinema::SetSource(const std::string& s) {
   source_ = s;
   film_.reset();
   in_sub_ = false;
-  if (!s.empty() && VrFileManager().Exists(s)) {
+  if (!s.empty() && RimeCollection().Files().Exists(s)) {
     film_ = std::make_unique<TFilmManager>();
     film_->SetVolumeFactor(volume_);
     film_->LoadFromFile(s);

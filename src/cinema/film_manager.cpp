@@ -66,7 +66,7 @@ bool TFilmManager::LoadFromFile(const std::string& name) {
   Clear();
   TMemoryStream bytes;
   try {
-    VrFileManager().LoadFile(bytes, name);
+    RimeCollection().Files().LoadFile(bytes, name);  // the game files the pictures come from
   } catch (const EMiraError& e) {
     SayOnce(name, e.what());
     return false;
@@ -204,7 +204,9 @@ void TFilmManager::Prepare(TFilmTrack& t) {
   if (k == FT_IMAGE || k == FT_TILE || k == FT_PARTICLE || k == FT_SOUND) t.file = ResolveFilmName(folder_, t.rec.file);
   if (k != FT_IMAGE && k != FT_TILE) return;
   t.images = std::make_unique<TMiraImageList>(&t);
-  if (!t.file.empty()) {
+  if (!t.file.empty() && !RimeCollection().Files().Exists(t.file)) {
+    SayOnce(t.file, t.file + ":ファイルがありません");  // the track shows nothing
+  } else if (!t.file.empty()) {
     try {
       t.images->Load(t.file, false, false);
     } catch (const EMiraError& e) {
