@@ -45,7 +45,7 @@ class TFilmManager {
  public:
   // Frames a track may start at or last at most; more is taken as the most.
   static constexpr int32_t kMaxFrames = 1 << 24;
-  static constexpr int32_t kMaxScreen = 16384;
+  static constexpr int32_t kMaxScreen = 4096;  // a film screen larger than this is taken as this
   static constexpr int32_t kMaxFontHeight = 1024;
   static constexpr double kFrameMs = 1000.0 / 60.0;
 
