@@ -187,10 +187,22 @@ bool TMiraControl::IsMotionFile(const std::string& name) {
   return name.size() >= 4 && SameText(std::string_view(name).substr(name.size() - 4), ".mmt");
 }
 
+std::unique_ptr<TMiraMotion> TMiraControl::MakeMotion(const std::string& file) {
+  return g_motion_loader ? g_motion_loader(*this, file) : nullptr;
+}
+
 void TMiraControl::LoadMotion(const std::string& file) {
   DetachMotion();
-  if (!g_motion_loader) return;
-  if (std::unique_ptr<TMiraMotion> m = g_motion_loader(*this, file)) AttachMotion(std::move(m));
+  if (std::unique_ptr<TMiraMotion> m = MakeMotion(file)) AttachMotion(std::move(m));
+}
+
+std::unique_ptr<TMiraMotion> TMiraControl::ReleaseMotion() {
+  if (!motion_) return nullptr;
+  motion_offset_x_ = motion_offset_y_ = 0;
+  SetMotionPriority(0);
+  std::unique_ptr<TMiraMotion> m = std::move(motion_);
+  GeometryChanged();
+  return m;
 }
 
 void TMiraControl::RestartMotion() {

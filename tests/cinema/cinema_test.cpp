@@ -2,6 +2,7 @@
 // own scene with transitions, film motions of controls, and a save in the middle of a film.
 #include "cinema/film_motion.h"
 #include "components/box.h"
+#include "components/button.h"
 #include "film_fixture.h"
 
 namespace mira::test {
@@ -176,6 +177,44 @@ TEST_F(CinemaTest, MotionFilmsMoveControls) {
     scene.Free(box);
     scene.EventQueue.Clear();
   }
+}
+
+// A button's hover and clicked pictures may be films: the state shown plays its own film (round
+// and round but in the clicked state), and the clicked film's end takes the button back.
+TEST_F(CinemaTest, ButtonStatesPlayTheirOwnFilms) {
+  Write("n.rim", MakeRim({Solid(8, 8, 0xFF0000)}));
+  TFilmFile f = Film(108, kMotionSignature);
+  f.header.relative = 1;
+  f.tracks.push_back(Box(0, 4, {0, 0}, {12, 0}));
+  WriteFilm("h.mmt", f);
+  f.tracks[0].pos_end = {0, 9};
+  WriteFilm("c.mmt", f);
+  auto* b = Make<TMiraButton>("btn");
+  b->SetStrProp(PR_SOURCE, "n.rim");
+  b->SetStrProp(PR_HOVERSOURCE, "h.mmt");
+  b->SetStrProp(PR_CLICKEDSOURCE, "c.mmt");
+  b->SetStrProp(PR_ONPLAYEND, "end.msb");
+  b->SetBounds(5, 5, 8, 8);
+  EXPECT_EQ(b->GetMotion(), nullptr) << "the normal state has no film";
+  b->SetState(TMiraButton::kHover);
+  ASSERT_TRUE(b->GetMotion());
+  Frames(5);  // two still frames, then 16 ms a frame: film frame 3
+  EXPECT_EQ(b->GetScreenX(), 17);
+  Frame();
+  EXPECT_EQ(b->GetScreenX(), 5) << "the hover film goes round";
+  b->SetState(TMiraButton::kNormal);
+  EXPECT_EQ(b->GetMotion(), nullptr);
+  EXPECT_EQ(b->GetScreenX(), 5);
+  b->SetState(TMiraButton::kClicked);
+  Frames(5);
+  EXPECT_EQ(b->GetScreenY(), 14);
+  Frames(3);
+  EXPECT_EQ(b->GetState(), TMiraButton::kNormal) << "the clicked film ended";
+  EXPECT_EQ(EndEvents(), 1);
+  EXPECT_EQ(b->GetScreenY(), 5);
+  b->SetState(TMiraButton::kHover);
+  Frames(2);
+  EXPECT_EQ(b->GetScreenX(), 5) << "a state's film starts again from its first frame";
 }
 
 // Saved in the middle of the film, a loaded game shows the same frame and goes on from there.

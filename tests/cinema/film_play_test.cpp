@@ -180,6 +180,47 @@ TEST_F(FilmPlay, ImageFramesAnglesZoomsAndHotspot) {
   EXPECT_EQ(Prop(film, 1, PR_INDEX), -1);
 }
 
+// Sound tracks: one sound for a chain, made at Start in the film's folder terms, played only
+// inside its tracks and while sound is on; old films' volumes in hundredths of a decibel.
+TEST_F(FilmPlay, SoundTracksPlayTheirChainsSound) {
+  TFilmFile f = Film(107);
+  TFilmTrackRecord s;
+  s.kind = FT_SOUND;
+  s.file = "..\\a.ogg";
+  s.start = 5, s.length = 10;
+  s.volume_start = -500, s.volume_end = 0;  // 950 and 1000
+  s.pan_start = -20000;
+  f.tracks.push_back(s);
+  TFilmTrackRecord next = s;
+  next.parent = 0;
+  next.volume_end = -1000;
+  f.tracks.push_back(next);
+  f.tracks.push_back(Box(0, 40, {0, 0}, {0, 0}));  // the film goes on after the sounds
+  Write("films/f.mmt", WriteFilmFile(f));
+  film.SetTargetScene(&scene);
+  film.SetVolumeFactor(500);
+  ASSERT_TRUE(film.LoadFromFile("films\\f.mmt"));
+  film.Start();
+  TMiraObject* sound = film.TrackComponent(0);
+  ASSERT_TRUE(sound);
+  EXPECT_EQ(film.TrackComponent(1), sound) << "a chained sound track plays its first track's sound";
+  EXPECT_EQ(sound->GetStrProp(PR_SOURCE), "a.ogg") << "..\\ climbs out of the film's folder";
+  EXPECT_EQ(sound->GetIntProp(PR_VOLUME), 475);
+  EXPECT_EQ(sound->GetIntProp(PR_BALANCE), -10000);
+  struct Step {
+    int32_t frame;
+    bool enabled, paused;
+    int32_t volume;
+  } steps[] = {{4, true, true, 475},  {5, true, false, 475},  {14, true, false, 497}, {15, true, false, 500},
+               {24, true, false, 450}, {20, false, true, 472}, {25, true, true, 472}};
+  for (const Step& st : steps) {
+    film.SetSoundEnabled(st.enabled);
+    film.SetFrame(st.frame);
+    EXPECT_EQ(sound->GetFlagProp(PR_PAUSED), st.paused) << st.frame;
+    EXPECT_EQ(sound->GetIntProp(PR_VOLUME), st.volume) << st.frame;
+  }
+}
+
 TEST_F(FilmPlay, DamagedFilmIsEmptyAndSaidOnce) {
   Write("bad.mmt", "MiraCinema1x8");
   film.SetTargetScene(&scene);
