@@ -84,10 +84,15 @@ std::string TMiraBox::GetStrProp(int32_t index) const {
   }
 }
 
-// A box's source is a film that moves it; the name is kept for the film player.
+// A box's source is a film that moves it.
 void TMiraBox::SetStrProp(int32_t index, const std::string& value) {
   switch (index) {
-    case PR_SOURCE: source_ = value; break;
+    case PR_SOURCE:
+      if (value == source_) break;
+      source_ = value;
+      if (IsMotionFile(source_)) LoadMotion(source_);
+      else DetachMotion();
+      break;
     case PR_ONIDLE: on_idle_ = value; break;
     case PR_ONPLAYEND: on_play_end_ = value; break;
     default: TMiraControl::SetStrProp(index, value);
@@ -116,6 +121,7 @@ void TMiraBox::LoadFromStream(TStream& s, int32_t version) {
   if (version <= 103) return;
   on_idle_ = StreamReadStr(s);
   source_ = StreamReadStr(s);
+  if (IsMotionFile(source_)) LoadMotion(source_);
   repeat_ = StreamReadBool(s);
   autoscrap_ = StreamReadBool(s);
   on_play_end_ = StreamReadStr(s);

@@ -15,6 +15,7 @@ TMiraButton::~TMiraButton() { ReleaseFrame(); }
 
 void TMiraButton::RestartState() {
   Invalidate();
+  AttachFilmOf(state_);
   SetIndex(-1);
   SetIndex(0);
   RestartMotion();
@@ -28,7 +29,9 @@ void TMiraButton::ChangeState(int32_t s, bool force) {
     return;
   }
   if (s == state_ && !force) return;
-  const auto has_frames = [&](int32_t st) { return st == kNormal || ImageLists()[size_t(st)]->Count() > 0; };
+  const auto has_frames = [&](int32_t st) {
+    return st == kNormal || ImageLists()[size_t(st)]->Count() > 0 || state_films_[size_t(st)] || st == film_state_;
+  };
   // The end of the clicked animation must leave state 3 even when the state to return to has no
   // picture, or the button could never be pressed again.
   if (!has_frames(s)) {
@@ -45,7 +48,18 @@ void TMiraButton::SetStateSource(int32_t state, const std::string& file) {
   if (state == state_) DropFrame();
   list.Clear();
   LoadFrames(list, file);
+  if (state == film_state_) DetachMotion();
+  state_films_[size_t(state)] = IsMotionFile(file) ? MakeMotion(file) : nullptr;
+  if (state == film_state_) film_state_ = -1;  // nothing attached: the next restart attaches it
   if (state == state_) RestartState();
+}
+
+void TMiraButton::AttachFilmOf(int32_t s) {
+  if (s == film_state_) return;
+  if (film_state_ >= 0) state_films_[size_t(film_state_)] = ReleaseMotion();
+  else DetachMotion();
+  film_state_ = s;
+  if (state_films_[size_t(s)]) AttachMotion(std::move(state_films_[size_t(s)]));
 }
 
 // ---- groups --------------------------------------------------------------------------------
@@ -161,6 +175,9 @@ bool TMiraButton::Update(int32_t frame_ms) {
   // The clicked animation has shown its last frame (the end event went out with it).
   if (state_ == kClicked && !GetMotion() && (!ValidIndex() || (Index() == FrameCount() - 1 && Remaining() < 1)))
     ChangeState(return_state_, true);
+  // Or its film has ended.
+  else if (state_ == kClicked && GetMotion() && !GetMotion()->Playing())
+    ChangeState(return_state_, true);
   return false;
 }
 
@@ -213,8 +230,10 @@ void TMiraButton::SetStrProp(int32_t index, const std::string& value) {
     case PR_SOURCE:
       if (value == Source()) break;
       if (state_ == kNormal) DropFrame();
+      AttachFilmOf(kNormal);  // the new source replaces the normal state's film, no other
       TMiraImages::SetStrProp(index, value);
       if (state_ == kNormal) RestartState();
+      else AttachFilmOf(state_);
       break;
     case PR_HOVERSOURCE:
       if (value != hover_source_) SetStateSource(kHover, hover_source_ = value);
@@ -262,6 +281,11 @@ void TMiraButton::LoadFromStream(TStream& s, int32_t version) {
   LoadFrames(*ImageLists()[kHover], hover_source_);
   LoadFrames(*ImageLists()[kPressed], pressed_source_);
   LoadFrames(*ImageLists()[kClicked], clicked_source_);
+  film_state_ = kNormal;  // the record's own source attached its film, if it is one
+  for (int32_t st : {kHover, kPressed, kClicked}) {
+    const std::string& file = st == kHover ? hover_source_ : st == kPressed ? pressed_source_ : clicked_source_;
+    state_films_[size_t(st)] = IsMotionFile(file) ? MakeMotion(file) : nullptr;
+  }
   phase_ = 0;
   return_state_ = kNormal;
   state_ = selected_ && ImageLists()[kPressed]->Count() > 0 ? kPressed : kNormal;

@@ -1,7 +1,9 @@
 // The image button: four picture lists (normal, hover, pressed, clicked), a press that clicks
 // only when released over the button, and radio-style groups among the children of one parent.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "components/custom_images.h"
@@ -53,6 +55,8 @@ class TMiraButton : public TMiraImages {
   // Shows frame 0 of the current state's list again.
   void RestartState();
   void SetStateSource(int32_t state, const std::string& file);
+  // Makes the film of state s the control's motion; the one attached before waits for its state.
+  void AttachFilmOf(int32_t s);
   bool HitsThis();
   void GroupUpdate();
 
@@ -64,6 +68,9 @@ class TMiraButton : public TMiraImages {
   bool selected_ = false;
   bool allow_all_up_ = false;
   std::string on_notify_, on_idle_;
+  // Films (".mmt" sources) of the states not shown now; state 0's is the control's own motion.
+  std::array<std::unique_ptr<TMiraMotion>, 4> state_films_;
+  int32_t film_state_ = kNormal;  // whose film is attached
 };
 
 }  // namespace mira

@@ -203,6 +203,10 @@ void TMiraImages::SetSource(const std::string& s) {
   image_lists_[0]->Clear();
   DetachMotion();
   LoadFrames(*image_lists_[0], s);
+  if (IsMotionFile(s)) {
+    LoadMotion(s);
+    if (TMiraMotion* m = GetMotion()) m->Update(*this, 0);  // placed at the film's first frame at once
+  }
   if (!IsButton() && FrameCount() > 0) SetIndex(0);
 }
 
@@ -265,6 +269,7 @@ void TMiraImages::LoadFromStream(TStream& s, int32_t version) {
   on_play_end_ = StreamReadStr(s);
   if (version > 103) on_idle_ = StreamReadStr(s);
   LoadFrames(*image_lists_[0], source_);
+  if (IsMotionFile(source_)) LoadMotion(source_);
   ShowIndexFrame();
 }
 

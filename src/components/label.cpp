@@ -306,7 +306,12 @@ void TMiraLabel::SetStrProp(int32_t index, const std::string& value) {
     case PR_FONTNAME:
       if (font_name_ != value) font_name_ = value, Rebuild();
       break;
-    case PR_SOURCE: source_ = value; break;
+    case PR_SOURCE:
+      if (value == source_) break;
+      source_ = value;
+      DetachMotion();
+      if (IsMotionFile(source_)) LoadMotion(source_);
+      break;
     case PR_ONPLAYEND: on_play_end_ = value; break;
     case PR_ONIDLE: on_idle_ = value; break;
     default: TMiraControl::SetStrProp(index, value);
@@ -361,6 +366,7 @@ void TMiraLabel::LoadFromStream(TStream& s, int32_t version) {
   }
   lines_ = SplitCaptionLines(text);
   Rebuild();
+  if (IsMotionFile(source_)) LoadMotion(source_);
 }
 
 }  // namespace mira

@@ -67,7 +67,7 @@ class TMiraLabel : public TMiraControl {
   int32_t text_w_ = 0, text_h_ = 0;
   int32_t zoom_x_ = 256, zoom_y_ = 256;
   std::string on_idle_;
-  // A motion file: kept and saved; playing it belongs to the film player.
+  // A motion file (".mmt"): the film that moves the caption.
   std::string source_;
   bool repeat_ = false, autoscrap_ = false;
   std::string on_play_end_;

@@ -12,6 +12,7 @@ void TMiraTile::SetSource(const std::string& s) {
   DropFrame();
   DetachMotion();
   LoadFrames(list_, source_);
+  if (IsMotionFile(source_)) LoadMotion(source_);
   if (FrameCount() > 0) SetIndex(0);
 }
 
@@ -128,6 +129,7 @@ void TMiraTile::LoadFromStream(TStream& s, int32_t version) {
   distance_x_ = StreamReadInt(s);
   distance_y_ = StreamReadInt(s);
   LoadFrames(list_, source_);
+  if (IsMotionFile(source_)) LoadMotion(source_);
   ShowIndexFrame();
 }
 

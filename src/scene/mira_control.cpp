@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/cp932.h"
 #include "graphics/dibx.h"
 #include "scene/child_areas.h"
 #include "scene/mira_base.h"
@@ -174,6 +175,34 @@ void TMiraControl::DetachMotion() {
 void TMiraControl::SetMotionOffset(int32_t x, int32_t y) {
   motion_offset_x_ = x, motion_offset_y_ = y;
   GeometryChanged();
+}
+
+namespace {
+TMiraControl::TMotionLoader g_motion_loader = nullptr;
+}
+
+void TMiraControl::SetMotionLoader(TMotionLoader loader) { g_motion_loader = loader; }
+
+bool TMiraControl::IsMotionFile(const std::string& name) {
+  return name.size() >= 4 && SameText(std::string_view(name).substr(name.size() - 4), ".mmt");
+}
+
+std::unique_ptr<TMiraMotion> TMiraControl::MakeMotion(const std::string& file) {
+  return g_motion_loader ? g_motion_loader(*this, file) : nullptr;
+}
+
+void TMiraControl::LoadMotion(const std::string& file) {
+  DetachMotion();
+  if (std::unique_ptr<TMiraMotion> m = MakeMotion(file)) AttachMotion(std::move(m));
+}
+
+std::unique_ptr<TMiraMotion> TMiraControl::ReleaseMotion() {
+  if (!motion_) return nullptr;
+  motion_offset_x_ = motion_offset_y_ = 0;
+  SetMotionPriority(0);
+  std::unique_ptr<TMiraMotion> m = std::move(motion_);
+  GeometryChanged();
+  return m;
 }
 
 void TMiraControl::RestartMotion() {

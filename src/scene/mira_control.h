@@ -94,6 +94,17 @@ class TMiraControl : public TMiraComponent {
   void AttachMotion(std::unique_ptr<TMiraMotion> motion);
   void DetachMotion();
   void RestartMotion();
+  // Loads a film file as the control's motion, through the film player the program registers
+  // (SetMotionLoader); without one, or for a film that cannot be read, the control has none.
+  void LoadMotion(const std::string& file);
+  // A film motion for this control that is not attached (nullptr without a film player).
+  std::unique_ptr<TMiraMotion> MakeMotion(const std::string& file);
+  // Takes the attached motion off, as DetachMotion does, and hands it over instead of freeing it.
+  std::unique_ptr<TMiraMotion> ReleaseMotion();
+  // Film files (".mmt", any case) are what LoadMotion takes.
+  static bool IsMotionFile(const std::string& name);
+  using TMotionLoader = std::unique_ptr<TMiraMotion> (*)(TMiraControl& control, const std::string& file);
+  static void SetMotionLoader(TMotionLoader loader);
 
   // Geometry.
   void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "cinema/cinema.h"
 #include "common/cp932.h"
 #include "common/error.h"
 #include "components/choice_funcs.h"
@@ -150,6 +151,7 @@ void TFormView::Initialise(const TFormViewSetup& setup) {
   RegisterValueControls();
   RegisterChoiceComponents();
   RegisterMediaComponents();
+  RegisterFilmComponents();
   SetComponentSysFuncs(sys_.get());
   SetMessageTextSource(MakeMessageTextSource(files_));
   SetRunningClock([this] { return game_clock_; });

@@ -7,6 +7,7 @@
 #include "common/cp932.h"
 #include "common/error.h"
 #include "data/vf_archive.h"
+#include "film_text.h"
 #include "game_builder.h"
 #include "page_dumper.h"
 #include "prev_menu_source.h"
@@ -49,6 +50,10 @@ bool Dump(const TDumpRequest& r, std::ostream& out, std::ostream& err) {
     out << DumpPrevMenu(bytes, exact);
     if (!exact) err << "mirabuild: note: this layout's text form does not build back to the same bytes\n";
     return exact;
+  }
+  if (LooksLikeFilm(bytes)) {
+    out << FilmText(ReadFilmFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    return true;
   }
   if (SameText(fs::path(name).extension().string(), ".mpb")) {
     TProjectFile p;

@@ -8,6 +8,7 @@
 #include "common/cp932.h"
 #include "common/error.h"
 #include "dump.h"
+#include "film_text.h"
 #include "game_builder.h"
 #include "picture_decoder.h"
 
@@ -20,6 +21,7 @@ int Usage() {
       "       mirabuild project mira.mpt OUT.mpb\n"
       "       mirabuild picture SOURCE.rimt OUT.rim [--key N]\n"
       "       mirabuild prevmenu SOURCE.prvt OUT.prv\n"
+      "       mirabuild film SOURCE.mmtt OUT.mmt\n"
       "       mirabuild decode FILE.rim [OUTDIR] [--key N]\n"
       "       mirabuild dump FILE [--json] [--no-ops]\n"
       "       mirabuild dump GAME_DIR|ARCHIVE ENTRY [--json] [--no-ops]\n",
@@ -50,6 +52,7 @@ int Run(std::vector<std::string> a) {
   if (cmd == "page" && a.size() == 2) return BuildPageFile(a[0], a[1]), 0;
   if (cmd == "project" && a.size() == 2) return BuildProjectFile(a[0], a[1]), 0;
   if (cmd == "prevmenu" && a.size() == 2) return BuildPrevMenuFile(a[0], a[1]), 0;
+  if (cmd == "film" && a.size() == 2) return BuildFilmFile(a[0], a[1]), 0;
   if (cmd == "decode") {
     uint32_t key = 0;
     std::vector<std::string> plain;

@@ -1,0 +1,1 @@
+mira_fuzz(film DEPS mira_cinema)
