@@ -48,13 +48,7 @@ void WriteSaveWithHttpComponents(const std::string& folder) {
   ASSERT_TRUE(saver.SaveGame(1, "start.msb", kResumeIndex, "http", error)) << error;
 }
 
-std::string Dumped(const std::string& dump, const std::string& name) {
-  const std::string key = "{\"name\": \"" + name + "\", \"kind\": \"str\", \"dims\": [], \"values\": [";
-  size_t at = dump.find(key);
-  if (at == std::string::npos) return "missing";
-  at += key.size();
-  return dump.substr(at, dump.find(']', at) - at);
-}
+std::string Dumped(const std::string& dump, const std::string& name) { return DumpedValues(dump, name, "str"); }
 
 TEST(HttpRun, ALoadedGameRequestsAPageAndFollowsTheAddressInIt) {
   TempDir work;

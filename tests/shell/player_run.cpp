@@ -99,6 +99,14 @@ void StopPlayer(pid_t pid) {
   ::waitpid(pid, &status, 0);
 }
 
+std::string DumpedValues(const std::string& dump, const std::string& name, const std::string& kind) {
+  const std::string key = "{\"name\": \"" + name + "\", \"kind\": \"" + kind + "\", \"dims\": [], \"values\": [";
+  size_t at = dump.find(key);
+  if (at == std::string::npos) return "missing";
+  at += key.size();
+  return dump.substr(at, dump.find(']', at) - at);
+}
+
 std::string BuildTestGame(const TempDir& work, const GameSources& sources, const std::string& out) {
   std::string src = "src-" + out;
   for (const auto& [name, text] : sources) work.Write(src + "/" + name, text);
