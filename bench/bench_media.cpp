@@ -1,6 +1,6 @@
 // The media library's sound path: a 60-second Ogg file decoded through a player's refill passes
 // against vorbisfile's own ov_read into a buffer, and the mixer's 64 voices with level and pan
-// against real time.
+// against real time; the frame loop with 32 streaming sounds (bench_media_frame.cpp).
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
 
@@ -134,5 +134,7 @@ int main(int argc, char** argv) {
   MinuteOgg();  // encoded before anything is timed
   return mira::bench::RunAndReport(argc, argv,
                                    {{"media/ogg_decode_vs_vorbisfile", "BM_PlayerRefill", "BM_VorbisfileRead"},
-                                    {"media/mix64_vs_realtime", "BM_Mix64", "BM_RealTime/iterations:1/manual_time"}});
+                                    {"media/mix64_vs_realtime", "BM_Mix64", "BM_RealTime/iterations:1/manual_time"},
+                                    {"media/frame_with_32_streams_vs_without", "BM_FrameWith32Streams/min_time:2.000",
+                                     "BM_FrameWithoutStreams/min_time:2.000"}});
 }

@@ -1,5 +1,6 @@
 #include "components/media_register.h"
 
+#include "components/http.h"
 #include "components/prop_motion.h"
 #include "components/sound.h"
 #include "components/timer.h"
@@ -12,6 +13,7 @@ void RegisterMediaComponents() {
   TMiraBaseList::RegisterKind(LT_SOUND, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraSound>(); });
   TMiraBaseList::RegisterKind(LT_PROPMOTION,
                               [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraPropMotion>(); });
+  TMiraBaseList::RegisterKind(LT_HTTP, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraHttp>(); });
 }
 
 }  // namespace mira

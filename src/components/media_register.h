@@ -3,7 +3,7 @@
 
 namespace mira {
 
-// LT_TIMER, LT_SOUND and LT_PROPMOTION. Call once at start-up (and again harmlessly).
+// LT_TIMER, LT_SOUND, LT_PROPMOTION and LT_HTTP. Call once at start-up (and again harmlessly).
 void RegisterMediaComponents();
 
 }  // namespace mira

@@ -28,8 +28,9 @@ bool TMediaLibrary::Init(const MiraMixerApi* device, bool use_thread) {
   Final();
   if (!entries_.miraInit) return false;
   sound_device_ = const_cast<MiraMixerApi*>(device);
-  // No windows are handed over: the library shows nothing of its own on this platform.
-  if (!entries_.miraInit(nullptr, nullptr, nullptr, &sound_device_, MediaStreamSize, MediaStreamRead,
+  // The main window is the library's message queue; no panel is handed over, as the library
+  // shows nothing of its own on this platform.
+  if (!entries_.miraInit(&window_, nullptr, nullptr, &sound_device_, MediaStreamSize, MediaStreamRead,
                          MediaStreamPosition, MediaStreamSeek, nullptr, nullptr, 0))
     return false;
   initialised_ = true;
@@ -42,10 +43,15 @@ void TMediaLibrary::Update() {
   if (initialised_ && !use_thread_ && entries_.miraOggmanUpdate) entries_.miraOggmanUpdate();
 }
 
+void TMediaLibrary::DispatchEvents() {
+  if (initialised_) events_.Dispatch(entries_);
+}
+
 void TMediaLibrary::Final() {
   if (!initialised_) return;
   initialised_ = false;
   if (entries_.miraFinal) entries_.miraFinal();
+  events_.Dispatch(TMediaEntries{});  // what is left names players that are gone
   sound_device_ = nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "media/media_entries.h"
+#include "media/media_events.h"
 #include "platform/dynamic_library.h"
 
 struct MiraMixerApi;
@@ -38,6 +39,9 @@ class TMediaLibrary {
   bool Init(const MiraMixerApi* device, bool use_thread = true);
   // The refill pass of a library initialised without its worker thread.
   void Update();
+  // Once a frame: the messages the library's threads posted, handed back to it in their order.
+  void DispatchEvents();
+  TMediaEvents& Events() { return events_; }
   bool Initialised() const { return initialised_; }
   // miraFinal, after every item has been given back.
   void Final();
@@ -50,6 +54,10 @@ class TMediaLibrary {
   // The variable whose address the library keeps: it reads the device from it whenever it makes
   // a voice, so it must live as long as the library is loaded.
   void* sound_device_ = nullptr;
+  // The main window handle the library posts its messages to (also a variable it keeps the
+  // address of).
+  TMediaEvents events_;
+  const MiraMessageSink* window_ = events_.Sink();
   bool initialised_ = false;
   bool use_thread_ = true;
 };

@@ -11,6 +11,13 @@ std::unique_ptr<LibraryState> g_state;
 
 LibraryState* State() { return g_state.get(); }
 
+void PostCallerMessage(uint32_t message, uint32_t wparam, uint32_t lparam) {
+  LibraryState* s = State();
+  if (!s || !s->main_window) return;
+  const auto* sink = *static_cast<MiraMessageSink* const*>(s->main_window);
+  if (sink && sink->post) sink->post(sink->context, message, wparam, lparam);
+}
+
 }  // namespace mira::medialib
 
 using mira::medialib::LibraryState;

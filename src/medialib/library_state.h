@@ -31,6 +31,11 @@ struct LibraryState {
 // nullptr while the library is not initialised.
 LibraryState* State();
 
+// Posts a window message to the caller's main window (its message sink), from any of the
+// library's threads; nothing when the caller gave no sink. Engines' threads run only between
+// miraInit and miraFinal, so the state they read here is stable while they run.
+void PostCallerMessage(uint32_t message, uint32_t wparam, uint32_t lparam);
+
 // The rule every export on a handle follows: `f` on what `find` gives for a live handle, `none`
 // for a dead one (0, deleted, or another table's), and 0 before initialisation.
 template <typename Find, typename F>

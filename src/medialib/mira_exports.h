@@ -28,6 +28,21 @@ typedef struct MiraMessage {
   uint32_t lparam;
 } MiraMessage;
 
+/* What the caller's main window handle stands for: where the library's threads post the window
+ * messages below (loop point, end of data, graph event, time advance). `post` must be safe to call
+ * from any thread; the caller hands each message back on its main thread to the event export of
+ * the engine it names. miraInit's first argument is the address of a variable holding a pointer
+ * to the caller's sink (null: nothing is posted). */
+typedef struct MiraMessageSink {
+  void* context;
+  void (*post)(void* context, uint32_t message, uint32_t wparam, uint32_t lparam);
+} MiraMessageSink;
+
+#define MIRA_MSG_WMP_LOOP 0x680
+#define MIRA_MSG_WMP_END 0x681
+#define MIRA_MSG_VIDEO_EVENT 0x682
+#define MIRA_MSG_WMP_TIME 0x683
+
 typedef struct MiraRect {
   int32_t left, top, right, bottom;
 } MiraRect;

@@ -19,6 +19,7 @@
 #include "expr/param_collection.h"
 #include "media/media_library.h"
 #include "media/ogg_manager.h"
+#include "media/sound_switch.h"
 #include "expr/param_system.h"
 #include "expr/sys_func_man.h"
 #include "platform/console.h"
@@ -181,6 +182,9 @@ void TFormView::Initialise(const TFormViewSetup& setup) {
     }
     display_.SetCursor(ok ? &cursor : nullptr);
   };
+  // "@SoundON" reaches the sound managers; a new game starts with sound on.
+  scene_->OnSoundEnabled = [](bool on) { SetSoundManagersEnabled(on); };
+  SetSoundManagersEnabled(scene_->SoundEnabled());
   // "@MouseX"/"@MouseY" written by a script move the pointer itself.
   scene_->OnWarpMouse = [this](int32_t x, int32_t y) { display_.WarpPointer(x, y); };
   project_ = std::make_unique<TProject>(files_, *vars_);
@@ -379,6 +383,7 @@ void TFormView::FrameStep() {
   if (!running_) return;
   TVrFileManager::FlushWorkFiles();
   MediaLibrary().Update();
+  MediaLibrary().DispatchEvents();
   vars_->NextFrame();
   scene_->InputStep(frame_time_);
   calls_->RunFrame();

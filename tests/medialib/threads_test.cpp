@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "medialib/library_fixture.h"
+#include "medialib/library_state.h"
 
 namespace mira::test {
 namespace {
@@ -58,6 +61,40 @@ TEST(RefillThread, PlayersComeAndGoWhilePassesRun) {
   stop = true;
   audio.join();
   EXPECT_EQ(mixer.VoiceCount(), 0) << "every voice was given back";
+}
+
+// The library's threads post window messages to the caller's sink: every message arrives, each
+// thread's in its own order; without a sink nothing is posted.
+TEST(CallerMessages, PostedFromThreadsReachTheSink) {
+  struct Received {
+    std::mutex lock;
+    std::vector<MiraMessage> messages;
+  } received;
+  MiraMessageSink sink{&received, [](void* c, uint32_t message, uint32_t wparam, uint32_t lparam) {
+                         auto* r = static_cast<Received*>(c);
+                         std::lock_guard<std::mutex> hold(r->lock);
+                         r->messages.push_back({0, message, wparam, lparam});
+                       }};
+  MiraMessageSink* window = nullptr;
+  ASSERT_EQ(miraInit(&window, nullptr, nullptr, nullptr, StreamSize, StreamRead, StreamPosition, StreamSeek, nullptr,
+                     nullptr, 0),
+            1);
+  medialib::PostCallerMessage(MIRA_MSG_WMP_END, 1, 0);  // the caller has no sink yet
+  window = &sink;  // read at each post, like the window handle it stands for
+  std::vector<std::thread> threads;
+  for (uint32_t t = 0; t < 4; ++t)
+    threads.emplace_back([t] {
+      for (uint32_t i = 0; i < 100; ++i) medialib::PostCallerMessage(MIRA_MSG_WMP_TIME, t, i);
+    });
+  for (std::thread& t : threads) t.join();
+  miraFinal();
+  medialib::PostCallerMessage(MIRA_MSG_WMP_LOOP, 9, 9);  // after miraFinal: nowhere
+  ASSERT_EQ(received.messages.size(), 400u);
+  uint32_t next[4] = {};
+  for (const MiraMessage& m : received.messages) {
+    EXPECT_EQ(m.message, uint32_t(MIRA_MSG_WMP_TIME));
+    EXPECT_EQ(m.lparam, next[m.wparam]++);
+  }
 }
 
 }  // namespace

@@ -108,6 +108,14 @@ std::string DumpedValues(const std::string& vars, const std::string& name) {
   return vars.substr(v + 11, end - v - 11);
 }
 
+std::string DumpedValues(const std::string& dump, const std::string& name, const std::string& kind) {
+  const std::string key = "{\"name\": \"" + name + "\", \"kind\": \"" + kind + "\", \"dims\": [], \"values\": [";
+  size_t at = dump.find(key);
+  if (at == std::string::npos) return "missing";
+  at += key.size();
+  return dump.substr(at, dump.find(']', at) - at);
+}
+
 std::string BuildTestGame(const TempDir& work, const GameSources& sources, const std::string& out) {
   std::string src = "src-" + out;
   for (const auto& [name, text] : sources) work.Write(src + "/" + name, text);

@@ -47,6 +47,10 @@ class VirtualDisplay {
   std::string name_;
 };
 
+// The values (as JSON text, without the brackets) of a variable of that kind ("int", "str" …) in
+// a --dump-vars file; "missing" when the dump has no such variable.
+std::string DumpedValues(const std::string& dump, const std::string& name, const std::string& kind);
+
 // A game written in the builder's text form: file name (relative, e.g. "start.mst") to text.
 using GameSources = std::map<std::string, std::string>;
 // Builds the sources into loose files under work/"loose-<out>" and packs them into

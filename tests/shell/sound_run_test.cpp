@@ -183,6 +183,22 @@ SetProp "se", property=PR_PAUSED, value=false
   EXPECT_NE(vars.find("{\"name\": \"ended\", \"kind\": \"int\", \"dims\": [], \"values\": [1]}"), std::string::npos) << vars;
 }
 
+TEST(SoundRun, TheSoundSwitchHoldsSoundsUntilItIsOnAgain) {
+  // Sound off before the sound starts: nothing is heard for 400 ms; switched on, the sound
+  // plays from its beginning, all of it.
+  Mix m = RunMix(std::string(R"(Calc @SoundON = false
+Sound name="se", source="beep.wav", volume=1000
+Wait duration=400
+Calc @SoundON = true
+)") + kIdle,
+                 50);
+  ASSERT_EQ(m.left.size(), 44100u);
+  const size_t start = FirstSound(m.left);
+  EXPECT_GE(start, 44100u * 4 / 10);
+  EXPECT_LT(start, 44100u * 5 / 10);
+  EXPECT_EQ(CountAt(m.left, kLevel), 13230u);
+}
+
 TEST(SoundRun, ASavedGameBringsItsSoundAndTimerBack) {
   // The first run starts a looping sound (left side only) and a timer and saves; the second loads
   // the save: the sound plays again from where it was, and the timer goes on firing.

@@ -14,13 +14,7 @@ var int hits = 0
 var int once = 0
 )";
 
-std::string DumpedInt(const std::string& dump, const std::string& name) {
-  const std::string key = "{\"name\": \"" + name + "\", \"kind\": \"int\", \"dims\": [], \"values\": [";
-  size_t at = dump.find(key);
-  if (at == std::string::npos) return "missing";
-  at += key.size();
-  return dump.substr(at, dump.find(']', at) - at);
-}
+std::string DumpedInt(const std::string& dump, const std::string& name) { return DumpedValues(dump, name, "int"); }
 
 std::string RunGame(const TempDir& work, const GameSources& sources, int frames) {
   std::string game = BuildTestGame(work, sources);
