@@ -34,8 +34,9 @@ int32_t miraInit(void* main_window, void* panel_window, void* instance, void** s
   s->fp_restore = fp_restore;
   s->flag = flag;
   s->device = std::make_unique<SoundDevice>(sound_device);
-  s->video = std::make_unique<CVideoManager>();
-  s->wmp = std::make_unique<CWmpManager>();
+  CallerWindow window(main_window);
+  s->video = std::make_unique<CVideoManager>(s->callbacks, s->device.get(), window);
+  s->wmp = std::make_unique<CWmpManager>(s->device.get(), window);
   s->ogg = std::make_unique<COggManager>(s->callbacks, *s->device);
   s->ogg_str = std::make_unique<COggStrManager>(s->callbacks);
   mira::medialib::g_state = std::move(s);
