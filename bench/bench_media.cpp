@@ -130,9 +130,15 @@ BENCHMARK(BM_RealTime)->UseManualTime()->Iterations(1);
 
 }  // namespace
 
+void PrepareVideoBenchMedia();  // bench_video.cpp
+
 int main(int argc, char** argv) {
   MinuteOgg();  // encoded before anything is timed
+  PrepareVideoBenchMedia();
   return mira::bench::RunAndReport(argc, argv,
                                    {{"media/ogg_decode_vs_vorbisfile", "BM_PlayerRefill", "BM_VorbisfileRead"},
-                                    {"media/mix64_vs_realtime", "BM_Mix64", "BM_RealTime/iterations:1/manual_time"}});
+                                    {"media/mix64_vs_realtime", "BM_Mix64", "BM_RealTime/iterations:1/manual_time"},
+                                    {"media/video_frame_vs_ffmpeg", "BM_PlayerFrames", "BM_FfmpegFrames"},
+                                    {"media/wma_decode_vs_realtime", "BM_WmaDecode",
+                                     "BM_RealTime/iterations:1/manual_time"}});
 }

@@ -1,5 +1,6 @@
 #include "media/media_library.h"
 
+#include "media/media_messages.h"
 #include "media/media_streams.h"
 #include "platform/audio/mixer_api.h"
 
@@ -28,8 +29,9 @@ bool TMediaLibrary::Init(const MiraMixerApi* device, bool use_thread) {
   Final();
   if (!entries_.miraInit) return false;
   sound_device_ = const_cast<MiraMixerApi*>(device);
-  // No windows are handed over: the library shows nothing of its own on this platform.
-  if (!entries_.miraInit(nullptr, nullptr, nullptr, &sound_device_, MediaStreamSize, MediaStreamRead,
+  // The main window is the message queue the frame loop drains; the library shows no window of
+  // its own on this platform, so there is no panel.
+  if (!entries_.miraInit(MediaMessages().WindowVariable(), nullptr, nullptr, &sound_device_, MediaStreamSize, MediaStreamRead,
                          MediaStreamPosition, MediaStreamSeek, nullptr, nullptr, 0))
     return false;
   initialised_ = true;
@@ -39,13 +41,16 @@ bool TMediaLibrary::Init(const MiraMixerApi* device, bool use_thread) {
 }
 
 void TMediaLibrary::Update() {
-  if (initialised_ && !use_thread_ && entries_.miraOggmanUpdate) entries_.miraOggmanUpdate();
+  if (!initialised_) return;
+  MediaMessages().Dispatch(entries_);
+  if (!use_thread_ && entries_.miraOggmanUpdate) entries_.miraOggmanUpdate();
 }
 
 void TMediaLibrary::Final() {
   if (!initialised_) return;
   initialised_ = false;
   if (entries_.miraFinal) entries_.miraFinal();
+  MediaMessages().Clear();  // addressed to players that are gone
   sound_device_ = nullptr;
 }
 

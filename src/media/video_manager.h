@@ -1,0 +1,89 @@
+// Video items played by the media library into a bitmap (frames copied into the scene) or, in
+// overlay mode, drawn over the scene at a rectangle the control gives; and their manager, which
+// makes them from game file names, gives them back, and pauses and resumes them all together.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "media/media_item.h"
+#include "medialib/mira_exports.h"
+
+namespace mira {
+
+class TStream;
+
+class TVideoItem : public TDMediaItem {
+ public:
+  // `name` is what the library reads (the game name, or a host path for Windows Media files).
+  TVideoItem(std::string name, std::unique_ptr<TStream> stream, bool grab);
+  ~TVideoItem() override;
+  bool Opened() const { return handle_ != 0; }
+
+  bool GetAutoRepeat() override;
+  void SetAutoRepeat(bool repeat) override;
+  int32_t GetPan() override;
+  void SetPan(int32_t pan) override;
+  int32_t GetVol() override;
+  void SetVol(int32_t volume) override;
+  int32_t GetPosition() override;
+  void SetPosition(int32_t ms) override;
+  int32_t GetLen() override;
+  bool IsPlaying() override;
+  bool IsPaused() override;
+  // Not latched: true in every call while the video stands at its end.
+  bool IsEnd() override;
+  void Play() override;
+  void Pause() override;
+
+  bool NeedPaint();
+  // The newest frame (24-bit rows bottom-up), or nullptr before there is a picture.
+  const MiraVideoDC* GetDC();
+  int32_t SourceWidth();
+  int32_t SourceHeight();
+  void SetRect(const MiraRect& source, const MiraRect& dest);
+  bool GetVisible();
+  void SetVisible(bool visible);
+  bool grab() const { return grab_; }
+  const MiraRect& SourceRect() const { return source_; }
+  const MiraRect& DestRect() const { return dest_; }
+
+  bool suspended = false;  // paused by SuspendAll
+
+ private:
+  std::string name_;  // the library reads it (a copy it never changes)
+  std::unique_ptr<TStream> stream_;
+  uint32_t handle_ = 0;
+  bool grab_;
+  MiraRect source_{}, dest_{};
+};
+
+class TVideoManager {
+ public:
+  TVideoManager() = default;
+  ~TVideoManager() { Clear(); }
+  TVideoManager(const TVideoManager&) = delete;
+  TVideoManager& operator=(const TVideoManager&) = delete;
+
+  // An item for a game file (or an absolute host path), or nullptr when the file cannot be found
+  // or the library is missing; said once on the log per name.
+  TVideoItem* AddItem(const std::string& file_name, bool grab);
+  void DeleteItem(TDMediaItem* item);
+  bool Owns(const TDMediaItem* item) const;
+  void Clear();
+  int32_t Count() const { return int32_t(items_.size()); }
+  void SuspendAll();
+  void ResumeAll();
+  // Overlay videos to draw over the scene, in the order they were made.
+  std::vector<TVideoItem*> OverlayItems() const;
+
+ private:
+  std::vector<std::unique_ptr<TVideoItem>> items_;
+  std::vector<std::string> reported_;
+  bool suspended_ = false;
+};
+
+TVideoManager& VideoManager();
+
+}  // namespace mira
