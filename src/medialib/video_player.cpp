@@ -156,7 +156,10 @@ void CVideo::ThreadMain() {
 bool CVideo::DecodeStep(std::unique_lock<std::mutex>& lock) {
   bool want_frames = decoder_->HasVideo() && frames_.size() < size_t(kFramesAhead);
   bool want_audio = voice_ && pending_.Size() < ring_bytes_ / 2;
-  if (decoded_end_ || !(want_frames || want_audio)) return false;
+  // Frames are never dropped once decoded (which ones are shown must not depend on timing), so
+  // reading stops at a full queue even when the sound would like more.
+  bool room = frames_.size() < size_t(kFramesMax);
+  if (decoded_end_ || !room || !(want_frames || want_audio)) return false;
   uint64_t generation = generation_;
   lock.unlock();
   std::vector<VideoFrame> frames;
@@ -174,10 +177,6 @@ bool CVideo::DecodeStep(std::unique_lock<std::mutex>& lock) {
   for (VideoFrame& frame : frames) {
     data_end_ms_ = std::max(data_end_ms_, frame.pts_ms + decoder_->FrameMs());
     frames_.push_back(std::move(frame));
-    if (frames_.size() > size_t(kFramesMax)) {
-      spare_.push_back(std::move(frames_.front().bits));
-      frames_.pop_front();
-    }
   }
   if (!pcm.empty() && voice_) {
     data_end_ms_ = std::max(data_end_ms_, pcm_end_ms);
@@ -354,9 +353,24 @@ int32_t CVideo::Pause() {
   return 1;
 }
 
-bool CVideo::IsEnd() const {
+bool CVideo::IsEnd() {
+  PollEnd();
   // A video that was never started is not at its end (it may have been made paused).
   return !decoder_ || (started_ && !playing_);
+}
+
+void CVideo::PollEnd() {
+  if (!decoder_ || !thread_.joinable()) return;
+  std::unique_lock<std::mutex> lock(lock_);
+  // The clock has reached what is decoded: the end is known once the thread has read further (or
+  // to the end), so that when the end is seen does not depend on the thread's pace.
+  auto deadline = SteadyClock::now() + std::chrono::milliseconds(kFrameWaitMs);
+  while (running_ && !decoded_end_ && !seek_pending_ && PositionLocked() >= data_end_ms_ &&
+         frames_.size() < size_t(kFramesMax) && SteadyClock::now() < deadline) {
+    wake_.notify_all();
+    ready_.wait_until(lock, deadline);
+  }
+  CheckComplete();
 }
 
 int32_t CVideo::GetLen() const {
@@ -368,6 +382,7 @@ int32_t CVideo::GetLen() const {
 
 int32_t CVideo::GetPosition() {
   if (!decoder_) return 0;
+  PollEnd();
   int64_t length = GetLen();
   std::lock_guard<std::mutex> hold(lock_);
   int64_t p = std::max<int64_t>(PositionLocked(), 0);

@@ -26,7 +26,7 @@ namespace mira::medialib {
 class CVideo {
  public:
   static constexpr int kFramesAhead = 4;
-  static constexpr int kFramesMax = 16;  // beyond this the oldest waiting frame is dropped
+  static constexpr int kFramesMax = 16;  // reading waits while this many frames are queued
   static constexpr int kFrameWaitMs = 1000;
   static constexpr int kResumeMarginMs = 1000;
 
@@ -47,7 +47,8 @@ class CVideo {
   int32_t Pause();
   bool IsPaused() const { return paused_; }
   bool IsPlaying() const { return playing_; }
-  bool IsEnd() const;
+  // Also the main thread's look at the clock: the end event is posted as soon as it is reached.
+  bool IsEnd();
   int32_t GetLen() const;
   int32_t GetPosition();
   void SetPosition(int32_t ms);
@@ -91,6 +92,7 @@ class CVideo {
   void RestartAudio();
   void WriteAudio(uint32_t space);
   void CheckComplete();
+  void PollEnd();
   int64_t ClockMs() const;
   int64_t PositionLocked() const;
   void SeekLocked(int64_t ms);
