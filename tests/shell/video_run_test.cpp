@@ -17,6 +17,9 @@ const char* const kProject = R"(title "video"
 screen 96, 64
 start "start.msb"
 var int ended = 0
+var int len = 0
+var bool playing = true
+var bool kept = false
 )";
 
 constexpr int kLeft = 16, kTop = 8, kWidth = 64, kHeight = 48;
@@ -79,14 +82,24 @@ TEST(VideoRun, TheEndEventComesOnceAndMovieStopKeepsTheControl) {
   TempDir work;
   std::string game = BuildTestGame(work, {{"mira.mpt", kProject},
                                           {"start.mst", Page(false)},
-                                          {"end.mst", "Calc ended = ended + 1\nMovieStop \"op\"\n"},
+                                          {"end.mst", R"(Calc ended = ended + 1
+MovieStop "op"
+GetProp "op", property=PR_COUNT, result="len"
+GetProp "op", property=PR_PLAYING, result="playing"
+GetProp "op", property=PR_VISIBLE, result="kept"
+)"},
                                           {"clip.mpg", clip}});
   PlayerResult r = RunPlayer(work, {"--headless", "--frames", "60", "--frame-ms", "20", "--audio-out", work / "mix.wav",
                                     "--dump-vars", work / "vars.jsonl", game});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(work.Read("vars.jsonl").find(R"("name": "ended", "kind": "int", "dims": [], "values": [1])"),
-            std::string::npos)
-      << work.Read("vars.jsonl");
+  const std::string vars = work.Read("vars.jsonl");
+  // Once, although the video stands at its end in every later frame; stopped without a fade the
+  // control stays, not playing, and still knows its file's length.
+  for (const char* want : {R"("name": "ended", "kind": "int", "dims": [], "values": [1])",
+                           R"("name": "len", "kind": "int", "dims": [], "values": [400])",
+                           R"("name": "playing", "kind": "bool", "dims": [], "values": [false])",
+                           R"("name": "kept", "kind": "bool", "dims": [], "values": [true])"})
+    EXPECT_NE(vars.find(want), std::string::npos) << want << "\n" << vars;
 }
 
 }  // namespace
