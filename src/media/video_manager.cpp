@@ -7,7 +7,6 @@
 #include "data/file_manager.h"
 #include "data/stream.h"
 #include "media/media_library.h"
-#include "platform/console.h"
 
 namespace mira {
 
@@ -71,59 +70,18 @@ void TVideoItem::SetVisible(bool visible) { MIRA_VIDEO_CALL(miraVideoSetVisible,
 #undef MIRA_VIDEO_CALL
 
 TVideoItem* TVideoManager::AddItem(const std::string& file_name, bool grab) {
-  std::string why;
+  std::string why = Cp932ToUtf8(file_name) + ": no media library";
+  std::unique_ptr<TVideoItem> item;
   try {
     std::unique_ptr<TStream> stream;
     std::string name = file_name;
-    if (ReadByPath(file_name)) {
-      name = VrFileManager().GetRealPath(file_name);
-    } else {
-      stream = VrFileManager().OpenContentStream(file_name);
-    }
-    auto item = std::make_unique<TVideoItem>(name, std::move(stream), grab);
-    if (item->Opened()) {
-      items_.push_back(std::move(item));
-      return items_.back().get();
-    }
-    why = Cp932ToUtf8(file_name) + ": no media library";
+    if (ReadByPath(file_name)) name = VrFileManager().GetRealPath(file_name);
+    else stream = VrFileManager().OpenContentStream(file_name);
+    item = std::make_unique<TVideoItem>(name, std::move(stream), grab);
   } catch (const std::exception& e) {
     why = Cp932ToUtf8(e.what());
   }
-  if (std::find(reported_.begin(), reported_.end(), file_name) == reported_.end()) {
-    reported_.push_back(file_name);
-    platform::WriteStderr("miraplayer: " + why + "\n");
-  }
-  return nullptr;
-}
-
-bool TVideoManager::Owns(const TDMediaItem* item) const {
-  return item && std::any_of(items_.begin(), items_.end(), [item](const auto& i) { return i.get() == item; });
-}
-
-void TVideoManager::DeleteItem(TDMediaItem* item) {
-  auto it = std::find_if(items_.begin(), items_.end(), [item](const auto& i) { return i.get() == item; });
-  if (it != items_.end()) items_.erase(it);
-}
-
-void TVideoManager::Clear() { items_.clear(); }
-
-void TVideoManager::SuspendAll() {
-  if (suspended_) return;
-  suspended_ = true;
-  for (auto& item : items_) {
-    item->suspended = item->IsPlaying() && !item->IsPaused() && !item->IsEnd();
-    if (item->suspended) item->Pause();
-  }
-}
-
-void TVideoManager::ResumeAll() {
-  if (!suspended_) return;
-  suspended_ = false;
-  for (auto& item : items_)
-    if (item->suspended) {
-      item->suspended = false;
-      item->Play();
-    }
+  return Keep(std::move(item), file_name, why);
 }
 
 std::vector<TVideoItem*> TVideoManager::OverlayItems() const {

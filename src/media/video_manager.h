@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "media/media_item.h"
+#include "media/media_item_list.h"
 #include "medialib/mira_exports.h"
 
 namespace mira {
@@ -59,29 +60,19 @@ class TVideoItem : public TDMediaItem {
   MiraRect source_{}, dest_{};
 };
 
-class TVideoManager {
+class TVideoManager : public TMediaItemList<TVideoItem> {
  public:
-  TVideoManager() = default;
-  ~TVideoManager() { Clear(); }
-  TVideoManager(const TVideoManager&) = delete;
-  TVideoManager& operator=(const TVideoManager&) = delete;
+  ~TVideoManager() override { Clear(); }
 
   // An item for a game file (or an absolute host path), or nullptr when the file cannot be found
   // or the library is missing; said once on the log per name.
   TVideoItem* AddItem(const std::string& file_name, bool grab);
-  void DeleteItem(TDMediaItem* item);
-  bool Owns(const TDMediaItem* item) const;
-  void Clear();
-  int32_t Count() const { return int32_t(items_.size()); }
-  void SuspendAll();
-  void ResumeAll();
   // Overlay videos to draw over the scene, in the order they were made.
   std::vector<TVideoItem*> OverlayItems() const;
 
- private:
-  std::vector<std::unique_ptr<TVideoItem>> items_;
-  std::vector<std::string> reported_;
-  bool suspended_ = false;
+ protected:
+  // A video that stands at its end is not paused (it would not resume).
+  bool Suspendable(TVideoItem& item) override { return item.IsPlaying() && !item.IsPaused() && !item.IsEnd(); }
 };
 
 TVideoManager& VideoManager();

@@ -7,7 +7,6 @@
 #include "data/file_manager.h"
 #include "data/stream.h"
 #include "media/media_library.h"
-#include "platform/console.h"
 
 namespace mira {
 
@@ -59,65 +58,16 @@ void TWmpItem::Pause() { MIRA_WMP_CALL(miraWmpPause, 0); }
 #undef MIRA_WMP_CALL
 
 TDMediaItem* TWmpManager::AddItem(const std::string& file_name) {
-  std::string why;
+  std::string why = Cp932ToUtf8(file_name) + ": no media library";
+  std::unique_ptr<TWmpItem> item;
   try {
     TMemoryStream bytes;
     VrFileManager().LoadFile(bytes, file_name);
-    auto item = std::make_unique<TWmpItem>(*this, bytes.Memory(), bytes.GetSize());
-    if (item->Opened()) {
-      items_.push_back(std::move(item));
-      return items_.back().get();
-    }
-    why = Cp932ToUtf8(file_name) + ": no media library";
+    item = std::make_unique<TWmpItem>(*this, bytes.Memory(), bytes.GetSize());
   } catch (const std::exception& e) {
-    why = Cp932ToUtf8(e.what());
+    why = Cp932ToUtf8(e.what());  // names the file itself
   }
-  if (std::find(reported_.begin(), reported_.end(), file_name) == reported_.end()) {
-    reported_.push_back(file_name);
-    platform::WriteStderr("miraplayer: " + why + "\n");
-  }
-  return nullptr;
-}
-
-bool TWmpManager::Owns(const TDMediaItem* item) const {
-  return item && std::any_of(items_.begin(), items_.end(), [item](const auto& i) { return i.get() == item; });
-}
-
-void TWmpManager::DeleteItem(TDMediaItem* item) {
-  auto it = std::find_if(items_.begin(), items_.end(), [item](const auto& i) { return i.get() == item; });
-  if (it != items_.end()) items_.erase(it);
-}
-
-void TWmpManager::Clear() { items_.clear(); }
-
-void TWmpManager::SuspendAll() {
-  if (!enabled_ || suspended_) return;
-  suspended_ = true;
-  for (auto& item : items_) {
-    item->suspended = item->IsPlaying() && !item->IsPaused();
-    if (item->suspended) item->Pause();
-  }
-}
-
-void TWmpManager::ResumeAll() {
-  if (!enabled_ || !suspended_) return;
-  suspended_ = false;
-  for (auto& item : items_)
-    if (item->suspended) {
-      item->suspended = false;
-      item->Play();
-    }
-}
-
-void TWmpManager::SetEnabled(bool on) {
-  if (on == enabled_) return;
-  if (!on) {
-    SuspendAll();
-    enabled_ = false;
-  } else {
-    enabled_ = true;
-    ResumeAll();
-  }
+  return Keep(std::move(item), file_name, why);
 }
 
 TWmpManager& WmpManager() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "media/media_item.h"
+#include "media/media_item_list.h"
 
 namespace mira {
 
@@ -44,29 +45,13 @@ class TWmpItem : public TDMediaItem {
   bool end_reported_ = false;
 };
 
-class TWmpManager {
+class TWmpManager : public TMediaItemList<TWmpItem> {
  public:
-  TWmpManager() = default;
-  ~TWmpManager() { Clear(); }
-  TWmpManager(const TWmpManager&) = delete;
-  TWmpManager& operator=(const TWmpManager&) = delete;
+  ~TWmpManager() override { Clear(); }
 
   // An item for a game file, or nullptr when it cannot be read or the library is missing (said
   // once per name).
   TDMediaItem* AddItem(const std::string& file_name);
-  void DeleteItem(TDMediaItem* item);
-  bool Owns(const TDMediaItem* item) const;
-  void Clear();
-  void SuspendAll();
-  void ResumeAll();
-  void SetEnabled(bool on);
-  bool Enabled() const { return enabled_; }
-
- private:
-  std::vector<std::unique_ptr<TWmpItem>> items_;
-  std::vector<std::string> reported_;
-  bool enabled_ = true;
-  bool suspended_ = false;
 };
 
 TWmpManager& WmpManager();

@@ -62,11 +62,12 @@ bool AvDecoder::Open(bool want_video, bool want_audio) {
     }
   }
   if (!video_ && !audio_) return false;
-  if (fc->duration > 0 && fc->duration != AV_NOPTS_VALUE) duration_ms_ = fc->duration / 1000;
+  if (fc->duration > 0 && fc->duration != AV_NOPTS_VALUE) duration_ms_ = std::min<int64_t>(fc->duration / 1000, kMaxMs);
   for (int index : {video_ ? video_index_ : -1, audio_ ? audio_index_ : -1}) {
     if (index < 0 || duration_ms_ > 0) continue;
     const AVStream* s = fc->streams[index];
-    if (s->duration > 0 && s->duration != AV_NOPTS_VALUE) duration_ms_ = PtsMs(s->duration, index);
+    if (s->duration > 0 && s->duration != AV_NOPTS_VALUE)
+      duration_ms_ = std::min(av_rescale_q(s->duration, s->time_base, AVRational{1, 1000}), kMaxMs);
   }
   for (unsigned i = 0; i < fc->nb_streams; ++i)
     if (int(i) != video_index_ && int(i) != audio_index_) fc->streams[i]->discard = AVDISCARD_ALL;
@@ -108,13 +109,16 @@ int64_t AvDecoder::PtsMs(int64_t pts, int stream) const {
   if (pts == AV_NOPTS_VALUE) return 0;
   const AVStream* s = input_->Context()->streams[stream];
   int64_t start = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
-  return av_rescale_q(pts - start, s->time_base, AVRational{1, 1000});
+  int64_t from_start = 0;
+  if (__builtin_sub_overflow(pts, start, &from_start)) return 0;
+  // Times of damaged files are kept within what the players add to without overflowing.
+  return std::clamp<int64_t>(av_rescale_q(from_start, s->time_base, AVRational{1, 1000}), -kMaxMs, kMaxMs);
 }
 
 bool AvDecoder::SeekTo(int64_t ms) {
   AVFormatContext* fc = input_->Context();
-  int64_t target = std::max<int64_t>(ms, 0) * 1000;  // AV_TIME_BASE units
-  if (fc->start_time != AV_NOPTS_VALUE) target += fc->start_time;
+  int64_t target = std::clamp<int64_t>(ms, 0, kMaxMs) * 1000;  // AV_TIME_BASE units
+  if (fc->start_time != AV_NOPTS_VALUE && __builtin_add_overflow(target, fc->start_time, &target)) return false;
   if (av_seek_frame(fc, -1, target, AVSEEK_FLAG_BACKWARD) >= 0) return true;
   // From the first byte (containers without an index).
   if (avio_seek(fc->pb, 0, SEEK_SET) < 0) return false;
@@ -123,7 +127,7 @@ bool AvDecoder::SeekTo(int64_t ms) {
 }
 
 bool AvDecoder::Seek(int64_t ms) {
-  ms = std::max<int64_t>(ms, 0);
+  ms = std::clamp<int64_t>(ms, 0, kMaxMs);
   DropStash();
   // Some containers land after the key frame before `ms` (or on no key frame at all): start
   // earlier until the first picture read is a key frame at or before `ms`.

@@ -28,6 +28,8 @@ class AvDecoder {
  public:
   // Frames larger than this are refused: a damaged header must not size the buffers.
   static constexpr int kMaxSide = 4096;
+  // Times (ms) are kept within ±2^40 (35 years), whatever a damaged file says.
+  static constexpr int64_t kMaxMs = int64_t(1) << 40;
 
   explicit AvDecoder(std::unique_ptr<AvInput> input);
   ~AvDecoder();
@@ -82,7 +84,6 @@ class AvDecoder {
   SwsContext* sws_ = nullptr;
   SwrContext* swr_ = nullptr;
   int width_ = 0, height_ = 0;
-  int sws_format_ = -1, sws_width_ = 0, sws_height_ = 0;
   int64_t duration_ms_ = 0;
   int64_t frame_ms_ = 40;
   int64_t skip_before_ms_ = 0;

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <iterator>
 #include <map>
 
+#include "medialib/av_decoder.h"
 #include "medialib/av_input.h"
 #include "medialib/library_fixture.h"
 #include "medialib/library_state.h"
@@ -205,6 +207,27 @@ TEST_F(VideoTest, DamagedFilesGiveAVideoThatIsAtItsEnd) {
     }
     miraVidmanDel(h);
   }
+}
+
+// Found by fuzzing: an AVI header whose duration is near the end of 64 bits; times taken from it
+// once overflowed when the decoder was sent to its middle.
+TEST_F(VideoTest, AFileClaimingAnEnormousLengthSeeksWithoutOverflow) {
+  std::ifstream in(std::string(MIRA_TEST_DATA) + "/huge_duration.bin", std::ios::binary);
+  std::string bytes(std::istreambuf_iterator<char>(in), {});
+  ASSERT_GT(bytes.size(), 1u);
+  MemoryStream* stream = Stream(bytes.substr(1));  // the first byte chose the demuxer
+  auto input = std::make_unique<medialib::AvInput>();
+  ASSERT_TRUE(input->OpenStream(stream, MemoryStreamCallbacks(), "avi"));
+  medialib::AvDecoder decoder(std::move(input));
+  ASSERT_TRUE(decoder.Open(true, true));
+  EXPECT_LE(decoder.DurationMs(), medialib::AvDecoder::kMaxMs);
+  decoder.Seek(decoder.DurationMs() / 2);
+  for (int i = 0; i < 16 && decoder.Step([](medialib::VideoFrame&&) {}, [](const uint8_t*, size_t, int64_t) {}); ++i) {
+  }
+  std::string name = "huge.avi";
+  uint32_t h = miraVidmanAdd(name.data(), Stream(bytes.substr(1)), 1);
+  miraVideoSetPosition(h, miraVideoGetLen(h) / 2);
+  EXPECT_GE(miraVideoGetPosition(h), 0);
 }
 
 TEST_F(VideoTest, NamesAreReadInACopyAndExtensionsChooseTheSource) {
