@@ -14,6 +14,7 @@ extern "C" {
 
 #include "medialib/av_decoder.h"
 #include "medialib/media_files.h"
+#include "medialib/sound_files.h"
 #include "medialib/video_player.h"
 
 namespace {
@@ -43,8 +44,6 @@ struct ClockDevice {
     api.clock_ms = [](void* c) { return static_cast<ClockDevice*>(c)->now.load(); };
   }
 };
-
-int32_t Size(void* s) { return int32_t(static_cast<test::MemoryStream*>(s)->bytes.size()); }
 
 void BM_PlayerFrames(benchmark::State& state) {
   for (auto _ : state) {

@@ -42,6 +42,7 @@ AvDecoder::~AvDecoder() {
   av_packet_free(&packet_);
   sws_freeContext(sws_);
   swr_free(&swr_);
+  av_channel_layout_uninit(&swr_layout_);
 }
 
 bool AvDecoder::Open(bool want_video, bool want_audio) {
@@ -227,7 +228,16 @@ void AvDecoder::DrainAudio(const AudioSink& sink) {
 
 void AvDecoder::EmitSamples(const AudioSink& sink) {
   if (frame_->nb_samples <= 0 || frame_->sample_rate <= 0) return;
-  if (!swr_) {
+  // A damaged stream may change its layout, format or rate between frames: the converter is made
+  // again for what each frame really holds.
+  bool same = swr_ && swr_rate_ == frame_->sample_rate && swr_format_ == frame_->format &&
+              av_channel_layout_compare(&swr_layout_, &frame_->ch_layout) == 0;
+  if (!same) {
+    swr_free(&swr_);
+    av_channel_layout_uninit(&swr_layout_);
+    if (av_channel_layout_copy(&swr_layout_, &frame_->ch_layout) < 0) return;
+    swr_rate_ = frame_->sample_rate;
+    swr_format_ = frame_->format;
     AVChannelLayout out_layout;
     av_channel_layout_default(&out_layout, pcm_.channels);
     int made = swr_alloc_set_opts2(&swr_, &out_layout, AV_SAMPLE_FMT_S16, int(pcm_.samples_per_sec),

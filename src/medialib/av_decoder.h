@@ -11,6 +11,10 @@
 #include "medialib/av_input.h"
 #include "platform/audio/mixer_api.h"
 
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -83,6 +87,8 @@ class AvDecoder {
   AVPacket* packet_ = nullptr;
   SwsContext* sws_ = nullptr;
   SwrContext* swr_ = nullptr;
+  AVChannelLayout swr_layout_{};  // what the converter was made for
+  int swr_rate_ = 0, swr_format_ = -1;
   int width_ = 0, height_ = 0;
   int64_t duration_ms_ = 0;
   int64_t frame_ms_ = 40;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <tuple>
 
 #include "medialib/av_decoder.h"
 #include "medialib/av_input.h"
@@ -209,25 +210,36 @@ TEST_F(VideoTest, DamagedFilesGiveAVideoThatIsAtItsEnd) {
   }
 }
 
-// Found by fuzzing: an AVI header whose duration is near the end of 64 bits; times taken from it
-// once overflowed when the decoder was sent to its middle.
-TEST_F(VideoTest, AFileClaimingAnEnormousLengthSeeksWithoutOverflow) {
-  std::ifstream in(std::string(MIRA_TEST_DATA) + "/huge_duration.bin", std::ios::binary);
-  std::string bytes(std::istreambuf_iterator<char>(in), {});
-  ASSERT_GT(bytes.size(), 1u);
-  MemoryStream* stream = Stream(bytes.substr(1));  // the first byte chose the demuxer
-  auto input = std::make_unique<medialib::AvInput>();
-  ASSERT_TRUE(input->OpenStream(stream, MemoryStreamCallbacks(), "avi"));
-  medialib::AvDecoder decoder(std::move(input));
-  ASSERT_TRUE(decoder.Open(true, true));
-  EXPECT_LE(decoder.DurationMs(), medialib::AvDecoder::kMaxMs);
-  decoder.Seek(decoder.DurationMs() / 2);
-  for (int i = 0; i < 16 && decoder.Step([](medialib::VideoFrame&&) {}, [](const uint8_t*, size_t, int64_t) {}); ++i) {
+// Inputs that fuzzing once found harmful (the first byte chose the demuxer): an AVI header whose
+// duration is near the end of 64 bits (times taken from it overflowed when the decoder was sent to
+// its middle), and an MPEG stream whose sound changes its channel layout between frames (the
+// converter made for the first one was handed the others).
+TEST_F(VideoTest, FilesFoundByFuzzingDecodeSafely) {
+  for (auto [file, format, name] : {std::tuple{"huge_duration.bin", "avi", "huge.avi"},
+                                    std::tuple{"layout_change.bin", "mpeg", "layout.mpg"}}) {
+    SCOPED_TRACE(file);
+    std::ifstream in(std::string(MIRA_TEST_DATA) + "/" + file, std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    ASSERT_GT(bytes.size(), 1u);
+    auto input = std::make_unique<medialib::AvInput>();
+    ASSERT_TRUE(input->OpenStream(Stream(bytes.substr(1)), MemoryStreamCallbacks(), format));
+    medialib::AvDecoder decoder(std::move(input));
+    ASSERT_TRUE(decoder.Open(true, true));
+    EXPECT_LE(decoder.DurationMs(), medialib::AvDecoder::kMaxMs);
+    auto step = [&decoder] {
+      for (int i = 0; i < 64 && decoder.Step([](medialib::VideoFrame&&) {}, [](const uint8_t*, size_t, int64_t) {}); ++i) {
+      }
+    };
+    step();
+    decoder.Seek(decoder.DurationMs() / 2);
+    step();
+    std::string n = name;
+    uint32_t h = miraVidmanAdd(n.data(), Stream(bytes.substr(1)), 1);
+    miraVideoPlay(h);
+    miraVideoSetPosition(h, miraVideoGetLen(h) / 2);
+    EXPECT_GE(miraVideoGetPosition(h), 0);
+    miraVidmanDel(h);
   }
-  std::string name = "huge.avi";
-  uint32_t h = miraVidmanAdd(name.data(), Stream(bytes.substr(1)), 1);
-  miraVideoSetPosition(h, miraVideoGetLen(h) / 2);
-  EXPECT_GE(miraVideoGetPosition(h), 0);
 }
 
 TEST_F(VideoTest, NamesAreReadInACopyAndExtensionsChooseTheSource) {
