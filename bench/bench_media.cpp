@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   return mira::bench::RunAndReport(argc, argv,
                                    {{"media/ogg_decode_vs_vorbisfile", "BM_PlayerRefill", "BM_VorbisfileRead"},
                                     {"media/mix64_vs_realtime", "BM_Mix64", "BM_RealTime/iterations:1/manual_time"},
-                                    {"media/video_frame_vs_ffmpeg", "BM_PlayerFrames", "BM_FfmpegFrames"},
-                                    {"media/wma_decode_vs_realtime", "BM_WmaDecode",
+                                    {"media/video_frame_vs_ffmpeg", "BM_PlayerFrames/real_time", "BM_FfmpegFrames/real_time"},
+                                    {"media/wma_decode_vs_realtime", "BM_WmaDecode/real_time",
                                      "BM_RealTime/iterations:1/manual_time"}});
 }

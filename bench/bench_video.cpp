@@ -113,9 +113,10 @@ void BM_WmaDecode(benchmark::State& state) {
   state.SetItemsProcessed(frames);
 }
 
-BENCHMARK(BM_PlayerFrames)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FfmpegFrames)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WmaDecode)->Unit(benchmark::kMillisecond);
+// Wall time: the player decodes on its own thread, which the main thread's CPU time would miss.
+BENCHMARK(BM_PlayerFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FfmpegFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WmaDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
