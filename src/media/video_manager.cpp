@@ -84,13 +84,6 @@ TVideoItem* TVideoManager::AddItem(const std::string& file_name, bool grab) {
   return Keep(std::move(item), file_name, why);
 }
 
-std::vector<TVideoItem*> TVideoManager::OverlayItems() const {
-  std::vector<TVideoItem*> out;
-  for (const auto& item : items_)
-    if (!item->grab()) out.push_back(item.get());
-  return out;
-}
-
 TVideoManager& VideoManager() {
   static TVideoManager manager;
   return manager;

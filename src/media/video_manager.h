@@ -67,8 +67,6 @@ class TVideoManager : public TMediaItemList<TVideoItem> {
   // An item for a game file (or an absolute host path), or nullptr when the file cannot be found
   // or the library is missing; said once on the log per name.
   TVideoItem* AddItem(const std::string& file_name, bool grab);
-  // Overlay videos to draw over the scene, in the order they were made.
-  std::vector<TVideoItem*> OverlayItems() const;
 
  protected:
   // A video that stands at its end is not paused (it would not resume).
