@@ -130,11 +130,17 @@ BENCHMARK(BM_RealTime)->UseManualTime()->Iterations(1);
 
 }  // namespace
 
+void PrepareVideoBenchMedia();  // bench_video.cpp
+
 int main(int argc, char** argv) {
   MinuteOgg();  // encoded before anything is timed
+  PrepareVideoBenchMedia();
   return mira::bench::RunAndReport(argc, argv,
                                    {{"media/ogg_decode_vs_vorbisfile", "BM_PlayerRefill", "BM_VorbisfileRead"},
                                     {"media/mix64_vs_realtime", "BM_Mix64", "BM_RealTime/iterations:1/manual_time"},
                                     {"media/frame_with_32_streams_vs_without", "BM_FrameWith32Streams/min_time:2.000",
-                                     "BM_FrameWithoutStreams/min_time:2.000"}});
+                                     "BM_FrameWithoutStreams/min_time:2.000"},
+                                    {"media/video_frame_vs_ffmpeg", "BM_PlayerFrames/real_time", "BM_FfmpegFrames/real_time"},
+                                    {"media/wma_decode_vs_realtime", "BM_WmaDecode/real_time",
+                                     "BM_RealTime/iterations:1/manual_time"}});
 }

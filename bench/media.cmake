@@ -8,4 +8,9 @@ if(BENCH_VORBIS_FOUND)
   target_link_libraries(bench_media PRIVATE mira_shell mira_build)
   target_compile_definitions(bench_media PRIVATE MIRA_LIBRARY_DIR="$<TARGET_FILE_DIR:mira>/")
   add_dependencies(bench_media mira)
+  # Video and Windows Media: clips made by FFmpeg's encoders, FFmpeg's own decode as reference.
+  pkg_check_modules(BENCH_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
+  target_sources(bench_media PRIVATE ${PROJECT_SOURCE_DIR}/bench/bench_video.cpp
+                                     ${PROJECT_SOURCE_DIR}/tests/medialib/media_files.cpp)
+  target_link_libraries(bench_media PRIVATE PkgConfig::BENCH_FFMPEG)
 endif()

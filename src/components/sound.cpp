@@ -8,6 +8,7 @@
 #include "data/stream.h"
 #include "media/media_item.h"
 #include "media/ogg_manager.h"
+#include "media/wmp_manager.h"
 #include "scene/mira_base_list.h"
 
 namespace mira {
@@ -47,14 +48,20 @@ int32_t TMiraSound::Mapped() const { return MappedVolume(volume_, item_ && item_
 void TMiraSound::ReleaseItem() {
   if (!item_) return;
   fade_.reset();
-  OggManager().DeleteItem(item_);
+  if (WmpManager().Owns(item_)) WmpManager().DeleteItem(item_);
+  else OggManager().DeleteItem(item_);
   item_ = nullptr;
 }
 
 bool TMiraSound::OpenItem() {
-  TOggManager* manager = ManagerFor(source_);
-  if (!manager) return false;
-  item_ = manager->AddItem(source_);
+  const std::string ext = Extension(source_);
+  if (ext == ".wma" || ext == ".asf" || ext == ".wmv") {
+    item_ = WmpManager().AddItem(source_);
+  } else {
+    TOggManager* manager = ManagerFor(source_);
+    if (!manager) return false;
+    item_ = manager->AddItem(source_);
+  }
   failed_ = !item_;
   return item_ != nullptr;
 }

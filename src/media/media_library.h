@@ -37,7 +37,8 @@ class TMediaLibrary {
   // use_thread the library refills its streams on its own worker; without it the frame loop
   // calls Update once a frame. False without a library or when it refuses.
   bool Init(const MiraMixerApi* device, bool use_thread = true);
-  // The refill pass of a library initialised without its worker thread.
+  // Once a frame: the library's posted messages handed back to it, and the refill pass of a
+  // library initialised without its worker thread.
   void Update();
   // Once a frame: the messages the library's threads posted, handed back to it in their order.
   void DispatchEvents();

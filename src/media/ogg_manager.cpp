@@ -7,7 +7,6 @@
 #include "data/file_manager.h"
 #include "data/stream.h"
 #include "media/media_library.h"
-#include "platform/console.h"
 
 namespace mira {
 
@@ -71,65 +70,16 @@ void TOggItem::Pause() {
 }
 
 TDMediaItem* TOggManager::AddItem(const std::string& file_name) {
-  std::string why;
+  std::string why = Cp932ToUtf8(file_name) + ": " +
+                    (MediaLibrary().Initialised() ? "not a sound the media library can play" : "no media library");
+  std::unique_ptr<TOggItem> item;
   try {
-    auto item = std::make_unique<TOggItem>(*this, VrFileManager().OpenContentStream(file_name), EndsWithOgg(file_name));
-    if (item->Opened()) {
-      items_.push_back(std::move(item));
-      return items_.back().get();
-    }
-    why = Cp932ToUtf8(file_name) + ": " +
-          (MediaLibrary().Initialised() ? "not a sound the media library can play" : "no media library");
+    item = std::make_unique<TOggItem>(*this, VrFileManager().OpenContentStream(file_name), EndsWithOgg(file_name));
   } catch (const std::exception& e) {
     why = Cp932ToUtf8(e.what());  // names the file itself
   }
-  // A sound that cannot play behaves as a finished one; the log hears of it once per name.
-  if (std::find(reported_.begin(), reported_.end(), file_name) == reported_.end()) {
-    reported_.push_back(file_name);
-    platform::WriteStderr("miraplayer: " + why + "\n");
-  }
-  return nullptr;
-}
-
-bool TOggManager::Owns(const TDMediaItem* item) const {
-  return item && std::any_of(items_.begin(), items_.end(), [item](const auto& i) { return i.get() == item; });
-}
-
-void TOggManager::DeleteItem(TDMediaItem* item) {
-  auto it = std::find_if(items_.begin(), items_.end(), [item](const auto& i) { return i.get() == item; });
-  if (it != items_.end()) items_.erase(it);
-}
-
-void TOggManager::Clear() { items_.clear(); }
-
-void TOggManager::SuspendAll() {
-  if (!enabled_ || suspended_) return;
-  suspended_ = true;
-  for (auto& item : items_) {
-    item->suspended = item->IsPlaying() && !item->IsPaused();
-    if (item->suspended) item->Pause();
-  }
-}
-
-void TOggManager::ResumeAll() {
-  if (!enabled_ || !suspended_) return;
-  suspended_ = false;
-  for (auto& item : items_)
-    if (item->suspended) {
-      item->suspended = false;
-      item->Play();
-    }
-}
-
-void TOggManager::SetEnabled(bool on) {
-  if (on == enabled_) return;
-  if (!on) {
-    SuspendAll();
-    enabled_ = false;
-  } else {
-    enabled_ = true;
-    ResumeAll();
-  }
+  // A sound that cannot play behaves as a finished one.
+  return Keep(std::move(item), file_name, why);
 }
 
 TOggManager& OggManager() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "media/media_item.h"
+#include "media/media_item_list.h"
 
 namespace mira {
 
@@ -45,34 +46,14 @@ class TOggItem : public TDMediaItem {
   bool end_reported_ = false;
 };
 
-class TOggManager {
+class TOggManager : public TMediaItemList<TOggItem> {
  public:
-  TOggManager() = default;
-  ~TOggManager() { Clear(); }
-  TOggManager(const TOggManager&) = delete;
-  TOggManager& operator=(const TOggManager&) = delete;
+  ~TOggManager() override { Clear(); }
 
   // An item for a game file (".ogg" is Ogg Vorbis, anything else WAV), or nullptr when the file
   // cannot be found or read, or the library cannot open it; the reason is said once on the log
   // for each name.
   TDMediaItem* AddItem(const std::string& file_name);
-  void DeleteItem(TDMediaItem* item);
-  bool Owns(const TDMediaItem* item) const;
-  void Clear();
-  int32_t Count() const { return int32_t(items_.size()); }
-
-  // Background and foreground: playing items are paused and marked, and only they resume.
-  void SuspendAll();
-  void ResumeAll();
-  // The scene's sound switch: off suspends every item, on resumes them.
-  void SetEnabled(bool on);
-  bool Enabled() const { return enabled_; }
-
- private:
-  std::vector<std::unique_ptr<TOggItem>> items_;
-  std::vector<std::string> reported_;  // names whose failure was already said
-  bool enabled_ = true;
-  bool suspended_ = false;
 };
 
 // The process's Ogg manager (its items go before the media library's finalisation).

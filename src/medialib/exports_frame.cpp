@@ -1,5 +1,6 @@
 // The library frame: version, initialisation and shutdown, and the display-mode exports (no
 // display modes are switched on this platform).
+#include "medialib/caller_window.h"
 #include "medialib/library_state.h"
 #include "medialib/mira_exports.h"
 
@@ -12,10 +13,7 @@ std::unique_ptr<LibraryState> g_state;
 LibraryState* State() { return g_state.get(); }
 
 void PostCallerMessage(uint32_t message, uint32_t wparam, uint32_t lparam) {
-  LibraryState* s = State();
-  if (!s || !s->main_window) return;
-  const auto* sink = *static_cast<MiraMessageSink* const*>(s->main_window);
-  if (sink && sink->post) sink->post(sink->context, message, wparam, lparam);
+  if (LibraryState* s = State()) CallerWindow(s->main_window).Post(message, wparam, lparam);
 }
 
 }  // namespace mira::medialib
@@ -41,8 +39,9 @@ int32_t miraInit(void* main_window, void* panel_window, void* instance, void** s
   s->fp_restore = fp_restore;
   s->flag = flag;
   s->device = std::make_unique<SoundDevice>(sound_device);
-  s->video = std::make_unique<CVideoManager>();
-  s->wmp = std::make_unique<CWmpManager>();
+  CallerWindow window(main_window);
+  s->video = std::make_unique<CVideoManager>(s->callbacks, s->device.get(), window);
+  s->wmp = std::make_unique<CWmpManager>(s->device.get(), window);
   s->ogg = std::make_unique<COggManager>(s->callbacks, *s->device);
   s->ogg_str = std::make_unique<COggStrManager>(s->callbacks);
   mira::medialib::g_state = std::move(s);

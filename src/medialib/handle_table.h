@@ -66,6 +66,11 @@ class HandleTable {
     for (const Slot& s : slots_) n += s.item != nullptr;
     return n;
   }
+  // `f` on the item in slot `slot`, when there is one.
+  template <typename F>
+  void ForSlot(int slot, F&& f) const {
+    if (slot >= 0 && slot < N && slots_[slot].item) f(*slots_[slot].item);
+  }
   template <typename F>
   void ForEach(F&& f) const {
     for (const Slot& s : slots_) {

@@ -43,6 +43,30 @@ typedef struct MiraMessageSink {
 #define MIRA_MSG_VIDEO_EVENT 0x682
 #define MIRA_MSG_WMP_TIME 0x683
 
+/* A video frame as miraVideoGetDIBInfo and miraVideoGetDC give it: the 40-byte bitmap information
+ * header (positive height: rows bottom-up; 24 bits per pixel, blue first; rows padded to 4 bytes)
+ * followed by one unused colour entry, and the pixels. */
+typedef struct MiraBitmapInfo {
+  uint32_t size; /* 40 */
+  int32_t width;
+  int32_t height;
+  uint16_t planes;    /* 1 */
+  uint16_t bit_count; /* 24 */
+  uint32_t compression; /* 0 */
+  uint32_t size_image;
+  int32_t x_pels_per_meter, y_pels_per_meter;
+  uint32_t clr_used, clr_important;
+  uint32_t colors[1];
+} MiraBitmapInfo;
+
+/* What miraVideoGetDC answers: the newest frame, valid until the next miraVideoGetDC, miraVideoDel
+ * or miraFinal. The decoder never writes these pixels. */
+typedef struct MiraVideoDC {
+  const MiraBitmapInfo* info;
+  const uint8_t* bits;
+  int32_t stride; /* bytes per row */
+} MiraVideoDC;
+
 typedef struct MiraRect {
   int32_t left, top, right, bottom;
 } MiraRect;

@@ -1,27 +1,28 @@
-// The Windows Media audio table (256 slots). No decoder for these files is bound on this platform
-// yet, so every player is one whose file could not be opened: it keeps its settings, never plays
-// and reports that it is at its end.
+// The Windows Media audio table (256 slots).
 #pragma once
 #include <cstdint>
 
+#include "medialib/caller_window.h"
 #include "medialib/handle_table.h"
+#include "medialib/sound_device.h"
+#include "medialib/wmp_player.h"
 
 namespace mira::medialib {
 
-struct CWmpPlayer {
-  bool auto_repeat = false;
-  int32_t volume = 0;
-  int32_t pan = 0;
-};
-
 class CWmpManager {
  public:
-  // A handle even for a file that cannot be opened; 0 when all slots are used.
-  uint32_t Add();
+  CWmpManager(SoundDevice* device, CallerWindow window) : device_(device), window_(window) {}
+
+  // A handle even for a file that cannot be opened (it never plays); 0 when all slots are used.
+  uint32_t Add(const void* memory, int32_t size);
   void Del(uint32_t handle) { table_.Remove(handle); }
   CWmpPlayer* Find(uint32_t handle) const { return table_.Find(handle); }
+  // The player named by the message's wParam handles it; other handles are ignored.
+  void ProcessEvent(const MiraMessage& message);
 
  private:
+  SoundDevice* device_;
+  CallerWindow window_;
   HandleTable<CWmpPlayer, 256> table_{TableTag::kWmp};
 };
 

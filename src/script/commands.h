@@ -550,7 +550,14 @@ class TComImgNew : public TComCreator<9, TComControl> {
 };
 MIRA_CREATOR(10, TComMesNew, "MesNew", TComControl)
 MIRA_CREATOR(11, TComTimer, "Timer", TComComponent)
-MIRA_CREATOR(12, TComMovie, "Movie", TComControl)
+// Movie also starts the new video: fading in when it has a fade time, else at once.
+class TComMovie : public TComCreator<12, TComControl> {
+ public:
+  using TComCreator::TComCreator;
+  const char* ClassName() const override { return "TComMovie"; }
+  const char* CommandName() const override { return "Movie"; }
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
+};
 MIRA_CREATOR(23, TComCinema, "Cinema", TComControl)
 MIRA_CREATOR(24, TComCaption, "Caption", TComControl)
 MIRA_CREATOR(25, TComMenu, "Menu", TComControl)

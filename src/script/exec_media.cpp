@@ -1,9 +1,10 @@
-// What the sound and time-driven component commands do: Sound creates and starts a sound,
-// MovieStop stops one (at once, or fading out while the script may wait), PropMotion creates a
-// property motion and sets its fields from its expressions.
+// What the media and time-driven component commands do: Sound and Movie create and start a
+// sound or a video, MovieStop stops one (at once, or fading out while the script may wait),
+// PropMotion creates a property motion and sets its fields from its expressions.
 #include "common/error.h"
 #include "components/prop_motion.h"
 #include "components/sound.h"
+#include "components/video.h"
 #include "data/encodings.h"
 #include "data/file_manager.h"
 #include "scene/mira_base_list.h"
@@ -19,14 +20,43 @@ void TComSound::Execute(TCallMan& calls, TPage*&, int32_t& pc) {
   sound->SetPlayState(sound->GetIntProp(PR_DELAY) != 0 ? TMiraSound::kFadingIn : TMiraSound::kPlaying);
 }
 
+void TComMovie::Execute(TCallMan& calls, TPage*&, int32_t& pc) {
+  ++pc;
+  auto* video = dynamic_cast<TMiraVideo*>(CreateComponent(calls));
+  if (!video) return;
+  video->SetPlayState(video->GetIntProp(PR_DELAY) != 0 ? TMiraVideo::kFadingIn : TMiraVideo::kPlaying);
+}
+
+namespace {
+
+// A video stops as a sound does, except that stopping at once closes it and keeps the control.
+bool StopVideo(TCallMan& calls, TMiraBaseList& scene, TMiraVideo& video, int32_t fade_ms) {
+  if (fade_ms <= 0) {
+    video.SetPlayState(TMiraVideo::kStopped);
+    return false;
+  }
+  const uint8_t state = video.GetPlayState();
+  if (!calls.Files().Exists(video.GetStrProp(PR_SOURCE)) ||
+      (state != TMiraVideo::kPlaying && state != TMiraVideo::kFadingIn))
+    return false;
+  video.SetIntProp(PR_DELAY, fade_ms);
+  video.SetPlayState(TMiraVideo::kFadingOut);
+  return scene.IsRegistered(&video) && !scene.IsMarkedForDeletion(&video);
+}
+
+}  // namespace
+
 void TComMovieStop::Begin(TCallMan& calls) {
   blocking_ = IsTrue(calls, block_events);
   waiting_ = false;
   target_.clear();
   TMiraBaseList* scene = calls.Scene();
   const std::string name = scene ? StrOr(calls, component, std::string()) : std::string();
-  auto* sound = name.empty() ? nullptr : dynamic_cast<TMiraSound*>(scene->FindObject(name));
-  if (sound) {
+  TMiraObject* object = name.empty() ? nullptr : scene->FindObject(name);
+  auto* sound = dynamic_cast<TMiraSound*>(object);
+  if (auto* video = dynamic_cast<TMiraVideo*>(object)) {
+    if (StopVideo(calls, *scene, *video, IntOr(calls, fade, 0))) target_ = video->Name();
+  } else if (sound) {
     const int32_t fade_ms = IntOr(calls, fade, 0);
     if (fade_ms > 0) {
       const std::string source = sound->GetStrProp(PR_SOURCE);

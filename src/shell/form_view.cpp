@@ -20,6 +20,8 @@
 #include "media/media_library.h"
 #include "media/ogg_manager.h"
 #include "media/sound_switch.h"
+#include "media/video_manager.h"
+#include "media/wmp_manager.h"
 #include "expr/param_system.h"
 #include "expr/sys_func_man.h"
 #include "platform/console.h"
@@ -89,6 +91,8 @@ TFormView::~TFormView() {
   tables_.reset();
   scene_.reset();
   // Every sound has given its item back with the scene; the managers and the library go now.
+  VideoManager().Clear();
+  WmpManager().Clear();
   OggManager().Clear();
   MediaLibrary().Final();
   screen_.reset();

@@ -30,6 +30,8 @@
 #include "media/media_library.h"
 #include "media/ogg_manager.h"
 #include "media/sound_output.h"
+#include "media/video_manager.h"
+#include "media/wmp_manager.h"
 #include "shell/mira_log.h"
 #include "shell/options.h"
 #include "shell/popup_menu.h"
@@ -180,10 +182,14 @@ platform::WindowEvents GameRoutes(TFormView& view, bool& active) {
     // Sounds hold while the player is in the background, and only those that played go on.
     if (on) {
       view.Reactivate();
+      VideoManager().ResumeAll();
       OggManager().ResumeAll();
+      WmpManager().ResumeAll();
     } else {
       view.Scene()->Deactivate();
+      VideoManager().SuspendAll();
       OggManager().SuspendAll();
+      WmpManager().SuspendAll();
     }
   };
   return ev;
@@ -369,9 +375,13 @@ int RunWindowed(const TShellOptions& options, const std::vector<std::string>& ar
     platform::WindowEvents game = GameRoutes(view, active);
     if (session.rec) game = session.rec->Wrap(game);
     game.menu = [&display, &view, &game] {
+      VideoManager().SuspendAll();
       OggManager().SuspendAll();
+      WmpManager().SuspendAll();
       const int32_t chosen = ShowPopupMenu(display, view);
+      VideoManager().ResumeAll();
       OggManager().ResumeAll();
+      WmpManager().ResumeAll();
       if (chosen != kMenuNotShown) game.menu_chosen(chosen);
     };
     // A replay takes its input from the recording alone; the window only paces and can be closed.

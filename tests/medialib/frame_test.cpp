@@ -138,10 +138,10 @@ TEST_F(LibraryHandles, TablesHoldTheirSlotCountsAndReuseTheFirstFreedSlot) {
   EXPECT_EQ(miraOggmanGetCount(), 0);
 }
 
-TEST_F(LibraryHandles, VideoAndWindowsMediaPlayersAreOnesThatCannotBeOpened) {
-  char name[] = "MOVIE.WMV";
+TEST_F(LibraryHandles, VideoAndWindowsMediaFilesThatCannotBeOpenedGivePlayersThatNeverPlay) {
+  char name[] = "MOVIE.WMV";  // no such file
   uint32_t video = miraVidmanAdd(name, nullptr, 0);
-  EXPECT_STREQ(name, "movie.wmv");  // lower-cased in place
+  EXPECT_STREQ(name, "MOVIE.WMV");  // read in a lower-cased copy, never changed
   EXPECT_EQ(miraVideoPlay(video), 1);
   EXPECT_EQ(miraVideoIsPlaying(video), 0);
   EXPECT_EQ(miraVideoIsEnd(video), 1);

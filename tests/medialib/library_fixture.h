@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,21 @@
 #include "support/temp_dir.h"
 
 namespace mira::test {
+
+// The caller's main window: what the library's threads post, kept for the test to hand back.
+struct PostedMessages {
+  std::mutex lock;
+  std::vector<MiraMessage> list;
+  static void Post(void* context, uint32_t message, uint32_t wparam, uint32_t lparam) {
+    auto* self = static_cast<PostedMessages*>(context);
+    std::lock_guard<std::mutex> hold(self->lock);
+    self->list.push_back(MiraMessage{0, message, wparam, lparam});
+  }
+  std::vector<MiraMessage> Take() {
+    std::lock_guard<std::mutex> hold(lock);
+    return std::exchange(list, {});
+  }
+};
 
 class LibraryTest : public ::testing::Test {
  protected:
@@ -60,7 +77,10 @@ class LibraryTest : public ::testing::Test {
   platform::AudioMixer mixer_{platform::AudioMixer::Clock::kRendered};
   std::unique_ptr<platform::WavFileSink> sink_;
   void* device_ = nullptr;
-  uint32_t window_ = 1, panel_ = 2;
+  PostedMessages posted_;
+  MiraMessageSink window_record_{&posted_, &PostedMessages::Post};
+  const MiraMessageSink* window_ = &window_record_;
+  uint32_t panel_ = 2;
   std::vector<std::unique_ptr<MemoryStream>> streams_;
 };
 

@@ -43,7 +43,8 @@ int main() {
   if (version() != 108) return Fail("wrong version");
 
   void* no_device = nullptr;
-  uint32_t window = 1, panel = 2;
+  void* window = nullptr;  // no main window: nothing is posted
+  uint32_t panel = 2;
   if (init(&window, &panel, nullptr, &no_device, StreamSize, StreamRead, StreamPosition, StreamSeek, nullptr, nullptr,
            0) != 1) {
     return Fail("miraInit failed");
