@@ -242,6 +242,8 @@ void TMiraTextEntry::LoadFromStream(TStream& s, int32_t version) {
   read_only_ = CheckedReadByte(s) != 0;
   if (IsMemo()) halign_ = CheckedReadByte(s);
   on_notify_ = CheckedReadStr(s);
+  // The record keeps no caret: a loaded entry takes more text at the end of its own.
+  model_.SetCaret(model_.Text().size(), false);
   layout_dirty_ = true;
   Reposition();
 }
