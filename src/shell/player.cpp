@@ -341,6 +341,7 @@ int32_t ShowPopupMenu(platform::SdlDisplay& display, TFormView& view) {
     if (menu.Open()) display.WaitForEvent(16);
   }
   present(scene);
+  TextEntries().AddDirty(Rect(0, 0, w, h));  // the entries lie over the game again at the next frame
   if (closed_window) display.PostQuit();
   if (menu.Chosen() >= 0 && item_of[size_t(menu.Chosen())] >= 0)
     return PopupMenuItems()[size_t(item_of[size_t(menu.Chosen())])].shortcut_vk;

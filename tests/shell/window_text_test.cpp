@@ -25,6 +25,24 @@
 namespace mira::test {
 namespace {
 
+// Sets an environment variable for the life of the object; the old value (or none) comes back.
+class TEnvSetting {
+ public:
+  TEnvSetting(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~TEnvSetting() {
+    if (had_) ::setenv(name_, old_.c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
 void PushText(Uint32 type, const char* utf8) {
   SDL_Event e{};
   e.type = type;
@@ -38,8 +56,7 @@ TEST(WindowTextInput, CommittedTextReachesTheEntryAndCompositionShowsAtTheCaret)
   TempDir work;
   VirtualDisplay x(work);
   ASSERT_FALSE(x.Name().empty()) << "Xvfb did not start";
-  ::setenv("DISPLAY", x.Name().c_str(), 1);
-  ::setenv("SDL_VIDEODRIVER", "x11", 1);
+  const TEnvSetting display_name("DISPLAY", x.Name()), driver("SDL_VIDEODRIVER", "x11");
   constexpr int32_t kW = 160, kH = 40;
   platform::SdlDisplay display;
   std::string why;
