@@ -36,6 +36,8 @@ class TTextEntryHost {
   void MouseMove(int32_t x, int32_t y);
   bool ShiftHeld() const { return shift_; }
   bool CtrlHeld() const { return ctrl_; }
+  // The window went to the background: no key stays held.
+  void Deactivate() { shift_ = ctrl_ = false, held_ = 0; }
   // Once a frame: the held key repeats for the entry that holds the keyboard.
   void Step(int32_t frame_ms);
 

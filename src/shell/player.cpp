@@ -198,6 +198,7 @@ platform::WindowEvents GameRoutes(TFormView& view, bool& active) {
       OggManager().ResumeAll();
     } else {
       view.Scene()->Deactivate();
+      TextEntries().Deactivate();
       OggManager().SuspendAll();
     }
   };
