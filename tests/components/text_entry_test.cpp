@@ -277,6 +277,11 @@ TEST_F(TextEntryTest, HeldKeysRepeat) {
   TextEntries().Step(100);
   EXPECT_EQ(e->GetStrProp(PR_TEXT), "efgh");
   EXPECT_EQ(Notes().size(), 4u);
+  // A window that goes to the background lets go of the key: it repeats no more.
+  TextEntries().KeyDown(scene, 46);
+  TextEntries().Deactivate();
+  TextEntries().Step(1000);
+  EXPECT_EQ(e->GetStrProp(PR_TEXT), "fgh");
 }
 
 // The entry is drawn over the presented picture: the scene's own surface never shows it.
