@@ -158,7 +158,8 @@ TRect TTextEntryView::ScrollBarRect(const TRect& area) const {
 
 void TTextEntryView::Draw(TCustomDIBX& target, const TRect& area, const TRect& clip, const TEntryLook& look,
                           const TDrawState& st) {
-  const TRect c = Intersect(area, clip);
+  // Only what the picture holds is drawn: an entry may be far larger than the picture.
+  const TRect c = Intersect(Intersect(area, clip), Rect(0, 0, target.Width(), target.Height()));
   if (c.Empty() || rows_.empty()) return;
   const TRect saved = target.ClipRect;
   target.SetClipRect(c);
@@ -170,7 +171,7 @@ void TTextEntryView::Draw(TCustomDIBX& target, const TRect& area, const TRect& c
     for (int32_t r = wrap_ ? top_row : 0; r < RowCount(); ++r) {
       const int64_t y = int64_t(area.Top) + int64_t(r - (wrap_ ? top_row : 0)) * row_h_;
       if (y >= area.Bottom) break;
-      DrawRow(target, text_area, r, int32_t(y), look, st);
+      DrawRow(target, text_area, text_clip, r, int32_t(y), look, st);
       if (!wrap_) break;
     }
     if (st.caret_shown) {
@@ -189,40 +190,45 @@ void TTextEntryView::Draw(TCustomDIBX& target, const TRect& area, const TRect& c
   target.ClipRect = saved;
 }
 
-void TTextEntryView::DrawRow(TCustomDIBX& target, const TRect& text_area, int32_t row, int32_t y,
+// The row's characters are rendered into a strip of coverage as wide as the part of the text
+// area being drawn (never wider than the picture), then blended in the font colour.
+void TTextEntryView::DrawRow(TCustomDIBX& target, const TRect& text_area, const TRect& strip, int32_t row, int32_t y,
                              const TEntryLook& look, const TDrawState& st) {
   const TRow& r = rows_[size_t(row)];
-  const int32_t w = text_area.Width(), indent = RowIndent(row);
+  const int32_t w = strip.Width();
   if (w <= 0 || r.end <= r.first) return;
   if (coverage_.Width() != w || coverage_.Height() != row_h_ || coverage_.BitCount() != 8) coverage_.SetSize(w, row_h_, 8);
   coverage_.Fill(0);
   TFontPixelManager& glyphs = Glyphs();
   glyphs.SetQuality(3);
-  // Only the characters in view are rendered, into a strip as wide as the text area.
+  // Where the row's text starts, in strip coordinates.
+  const int64_t origin = int64_t(text_area.Left) - strip.Left + RowIndent(row) - scroll_x;
   int32_t sel_l = INT32_MAX, sel_r = INT32_MIN, comp_l = INT32_MAX, comp_r = INT32_MIN;
   for (size_t k = r.first; k < r.end; ++k) {
     const TBox& b = boxes_[k];
-    const int64_t x = int64_t(b.x) + indent - scroll_x;
+    const int64_t x = origin + b.x;
     if (x + b.w <= 0 || x >= w) continue;
     const TFontPixel& g = glyphs.GlyphFor(CodeAt(text_, b.pos, b.len), Face(look), look.size, look.style);
     TRect ink{};
     g.RenderGlyph(nullptr, &coverage_, BoundsRect(int32_t(x), 0, b.w, row_h_), 0, 0, k == r.first, k + 1 == r.end, 0,
                   0, 0, ink);
-    if (b.pos >= st.sel_start && b.pos < st.sel_end) sel_l = std::min(sel_l, int32_t(x)), sel_r = std::max(sel_r, int32_t(x) + b.w);
-    if (b.pos >= st.comp_start && b.pos < st.comp_end)
-      comp_l = std::min(comp_l, int32_t(x)), comp_r = std::max(comp_r, int32_t(x) + b.w);
+    const int32_t l = int32_t(std::max<int64_t>(x, 0)), rr = int32_t(std::min<int64_t>(x + b.w, w));
+    if (b.pos >= st.sel_start && b.pos < st.sel_end) sel_l = std::min(sel_l, l), sel_r = std::max(sel_r, rr);
+    if (b.pos >= st.comp_start && b.pos < st.comp_end) comp_l = std::min(comp_l, l), comp_r = std::max(comp_r, rr);
   }
   const uint32_t ink = uint32_t(target.ColorToPixel(ResolveSysColor(look.font_color)));
-  target.DrawCoverage(text_area.Left, y, &coverage_, Rect(0, 0, w, row_h_), false, false, ink, 255);
+  target.DrawCoverage(strip.Left, y, &coverage_, Rect(0, 0, w, row_h_), false, false, ink, 255);
   if (sel_l < sel_r) {
-    const TRect span = Rect(sel_l, 0, sel_r, row_h_);
-    target.FillRect(Rect(text_area.Left + sel_l, y, text_area.Left + sel_r, y + row_h_),
+    target.FillRect(Rect(strip.Left + sel_l, y, strip.Left + sel_r, Clamp32(int64_t(y) + row_h_)),
                     uint32_t(target.ColorToPixel(kHighlight)));
-    target.DrawCoverage(text_area.Left + sel_l, y, &coverage_, span, false, false,
+    target.DrawCoverage(strip.Left + sel_l, y, &coverage_, Rect(sel_l, 0, sel_r, row_h_), false, false,
                         uint32_t(target.ColorToPixel(kHighlightText)), 255);
   }
   // The text being composed is underlined, as input methods show it.
-  if (comp_l < comp_r) target.FillRect(Rect(text_area.Left + comp_l, y + row_h_ - 1, text_area.Left + comp_r, y + row_h_), ink);
+  if (comp_l < comp_r) {
+    const int32_t bottom = Clamp32(int64_t(y) + row_h_);
+    target.FillRect(Rect(strip.Left + comp_l, bottom - 1, strip.Left + comp_r, bottom), ink);
+  }
 }
 
 void TTextEntryView::DrawScrollBar(TCustomDIBX& target, const TRect& area) {

@@ -80,8 +80,8 @@ class TTextEntryView {
     size_t first, end;      // boxes
     size_t start, stop;     // display positions of the row's first character and of its end
   };
-  void DrawRow(TCustomDIBX& target, const TRect& area, int32_t row, int32_t y, const TEntryLook& look,
-               const TDrawState& st);
+  void DrawRow(TCustomDIBX& target, const TRect& text_area, const TRect& strip, int32_t row, int32_t y,
+               const TEntryLook& look, const TDrawState& st);
   void DrawScrollBar(TCustomDIBX& target, const TRect& area);
 
   std::string text_;

@@ -307,6 +307,14 @@ TEST_F(TextEntryTest, DrawnOverThePictureNotIntoTheScene) {
   TextEntries().Draw(scene, picture, Rect(30, 0, kW, kH));
   EXPECT_EQ(picture.GetPixel(29, 12) & 0xFFFFFF, 0u);
   EXPECT_EQ(picture.GetPixel(30, 12) & 0xFFFFFF, 0xFF0000u);
+  // An entry far wider than the picture draws what the picture holds of it (it once asked for a
+  // strip of its whole width).
+  e->SetIntProp(PR_WIDTH, 1644167156);
+  picture.Fill(0);
+  TextEntries().Draw(scene, picture, Rect(0, 0, kW, kH));
+  EXPECT_EQ(picture.GetPixel(kW - 1, 12) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(picture.GetPixel(11, 20) & 0xFFFFFF, 0u);
+  e->SetIntProp(PR_WIDTH, 40);
   // A zoomed view places and sizes the entry by its zoom.
   scene.ViewScale = 200;
   EXPECT_EQ(e->PanelRect(), Rect(16, 16, 96, 48));
