@@ -1,6 +1,7 @@
 #include "components/text_entry_view.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "common/cp932.h"
 #include "scene/mira_control.h"
@@ -61,6 +62,7 @@ void TTextEntryView::Layout(const std::string& text, const TEntryLook& look, int
   rows_.clear();
   TFontPixelManager& glyphs = Glyphs();
   glyphs.SetQuality(3);
+  std::unordered_map<uint16_t, int32_t> advances;
   TRow cur{0, 0, 0, 0};
   int32_t x = 0;
   for (size_t i = 0; i < text.size();) {
@@ -73,8 +75,14 @@ void TTextEntryView::Layout(const std::string& text, const TEntryLook& look, int
       i += len;
       continue;
     }
-    const TFontPixel& g = glyphs.GlyphFor(CodeAt(text, i, len), Face(look), look.size, look.style);
-    const int32_t adv = std::max(1, g.Width + g.LeftOffset + g.RightExtra);
+    // Each character is measured once a layout: a long text repeats its characters.
+    const uint16_t code = CodeAt(text, i, len);
+    auto known = advances.find(code);
+    if (known == advances.end()) {
+      const TFontPixel& g = glyphs.GlyphFor(code, Face(look), look.size, look.style);
+      known = advances.emplace(code, std::max(1, g.Width + g.LeftOffset + g.RightExtra)).first;
+    }
+    const int32_t adv = known->second;
     if (wrap && x > 0 && int64_t(x) + adv > text_w_) {
       // Break after the row's last blank when it has one, else before this character.
       size_t split = boxes_.size();

@@ -4,6 +4,10 @@
 // own text events into the window's queue, as an input method would.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -51,12 +55,30 @@ void PushText(Uint32 type, const char* utf8) {
   ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
 }
 
+void TypeIntoTheWindow();
+
+// The window part runs in a child process: SDL keeps a D-Bus connection for the life of a
+// process, which a sanitizer build's leak check would report as this program's.
 TEST(WindowTextInput, CommittedTextReachesTheEntryAndCompositionShowsAtTheCaret) {
   if (!std::filesystem::exists(kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
   TempDir work;
   VirtualDisplay x(work);
   ASSERT_FALSE(x.Name().empty()) << "Xvfb did not start";
   const TEnvSetting display_name("DISPLAY", x.Name()), driver("SDL_VIDEODRIVER", "x11");
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    TypeIntoTheWindow();
+    std::fflush(nullptr);
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window part failed (its messages are above)";
+}
+
+void TypeIntoTheWindow() {
   constexpr int32_t kW = 160, kH = 40;
   platform::SdlDisplay display;
   std::string why;
