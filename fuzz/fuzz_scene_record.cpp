@@ -1,9 +1,10 @@
 // Loads a scene record from arbitrary bytes (the first byte picks the save version 100..139),
 // then runs a frame over what was loaded and saves it again. Boxes stand for the control kinds
 // without a class here, so that nested records, event targets and the focus are reached; the
-// value controls (sliders, scroll bars, gauges), buttons, menus and preview menus are the real
-// ones, with their own records, presses, drags, clicks and keys. A preview menu's record that
-// names "m.prv" finds a layout of three buttons.
+// value controls (sliders, scroll bars, gauges), text entries, buttons, menus and preview menus
+// are the real ones, with their own records, presses, drags, clicks and keys (and, for the
+// entries, typed and composed text and their picture over the presented one). A preview menu's
+// record that names "m.prv" finds a layout of three buttons.
 #include "common/error.h"
 #include <unistd.h>
 
@@ -11,9 +12,11 @@
 
 #include "components/prev_menu_layout.h"
 #include "components/register.h"
+#include "components/text_entry_host.h"
 #include "components/rime_collection.h"
 #include "data/file_manager.h"
 #include "data/stream.h"
+#include "graphics/dibx.h"
 #include "scene/mira_base_list.h"
 
 namespace {
@@ -76,6 +79,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   scene.MouseMove(3, 3);
   scene.MouseDown(true);
   scene.KeyDown(40);
+  mira::TTextEntryHost& entries = mira::TextEntries();
+  entries.MouseDown(scene, 3, 3, true);
+  entries.MouseMove(6, 2);
+  entries.MouseUp(true);
+  entries.Compose(scene, "\xE3\x81\x82");
+  entries.Text(scene, "a\xE3\x81\x84\xF0\x9F\x98\x80");
+  for (int32_t vk : {37, 16, 36, 8, 46, 13, 38, 35, 17, 65, 67, 86, 88})
+    entries.KeyDown(scene, vk);
+  entries.Step(400);
+  entries.KeyUp(16);
+  entries.KeyUp(17);
+  mira::TDIBX picture;
+  picture.SetSize(8, 8, 32);
+  entries.Draw(scene, picture, mira::Rect(0, 0, 8, 8));
+  entries.TakeDirty();
   scene.InputStep(16);
   scene.Update(16);
   scene.MouseMove(6, 2);

@@ -67,7 +67,18 @@ namespace {
 // iconv descriptors are not thread-safe; conversions happen at the edges, so one lock suffices.
 std::mutex g_iconv_lock;
 
+// The bytes of the UTF-8 character at p (1 for a byte that starts none).
+size_t Utf8SequenceLength(const char* p, size_t left) {
+  const uint8_t b = uint8_t(p[0]);
+  const size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 1;
+  if (n > left) return 1;
+  for (size_t i = 1; i < n; ++i)
+    if ((uint8_t(p[i]) & 0xC0) != 0x80) return 1;
+  return n;
+}
+
 bool Convert(const char* to, const char* from, std::string_view s, std::string& out, bool strict) {
+  const bool from_utf8 = std::string_view(from) == "UTF-8";
   std::lock_guard<std::mutex> guard(g_iconv_lock);
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
@@ -84,9 +95,11 @@ bool Convert(const char* to, const char* from, std::string_view s, std::string& 
     result.append(buf, o - buf);
     if (r == size_t(-1) && errno != E2BIG) {
       if (strict) { ok = false; break; }
-      result.push_back('?');  // skip one undecodable byte
-      ++in;
-      --in_left;
+      // One '?' for what does not convert: a whole UTF-8 character, else one byte.
+      const size_t skip = from_utf8 ? Utf8SequenceLength(in, in_left) : 1;
+      result.push_back('?');
+      in += skip;
+      in_left -= skip;
     }
   }
   iconv_close(cd);

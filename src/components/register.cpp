@@ -4,6 +4,7 @@
 #include "components/button.h"
 #include "components/cg_label.h"
 #include "components/custom_images.h"
+#include "components/edit.h"
 #include "components/gauge.h"
 #include "components/label.h"
 #include "components/map_image.h"
@@ -30,6 +31,8 @@ void RegisterValueControls() {
   TMiraBaseList::RegisterKind(LT_GAUGE, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraGauge>(); });
   TMiraBaseList::RegisterKind(LT_LABEL, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraLabel>(); });
   TMiraBaseList::RegisterKind(LT_CGLABEL, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraCGLabel>(); });
+  TMiraBaseList::RegisterKind(LT_EDIT, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraEdit>(); });
+  TMiraBaseList::RegisterKind(LT_MEMO, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraMemo>(); });
 }
 
 void RegisterChoiceComponents() {

@@ -9,7 +9,7 @@ void RegisterImageComponents();
 // LT_BUTTON, LT_MENU and LT_PREVMENU, the controls the player chooses through.
 void RegisterChoiceComponents();
 
-// The value and text controls: LT_SLIDER, LT_SCROLLBAR, LT_GAUGE, LT_LABEL, LT_CGLABEL.
+// The value and text controls: LT_SLIDER, LT_SCROLLBAR, LT_GAUGE, LT_LABEL, LT_CGLABEL, LT_EDIT, LT_MEMO.
 void RegisterValueControls();
 
 }  // namespace mira

@@ -53,6 +53,9 @@ class Display {
   virtual void WarpPointer(int32_t /*x*/, int32_t /*y*/) {}
   // The window's icon (the game's own, when it has one); kept for a window opened later.
   virtual void SetIcon(const CursorImage& /*icon*/) {}
+  // Text input through the desktop's input method: on only while a text entry of the game takes
+  // text, with its candidate window placed at `caret` (picture pixels).
+  virtual void SetTextInput(bool /*on*/, const PixelRect& /*caret*/) {}
 };
 
 // The headless display: a picture in memory that keeps what was last presented, black until

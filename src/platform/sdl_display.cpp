@@ -80,6 +80,8 @@ bool SdlDisplay::Init(std::string& why) {
   }
   // The screen saver stays away while the player runs.
   SDL_DisableScreenSaver();
+  // SDL starts with text input on; the input method is wanted only while an entry takes text.
+  SDL_StopTextInput();
   SetMessageBoxHandler([this](const MessageBoxRequest& r) { return SdlMessageBox(window_, r); });
   return true;
 }
@@ -231,6 +233,12 @@ bool SdlDisplay::PumpEvents(const WindowEvents& events) {
         if (handler) handler(vk);
         break;
       }
+      case SDL_TEXTINPUT:
+        if (events.text) events.text(e.text.text);
+        break;
+      case SDL_TEXTEDITING:
+        if (events.composition) events.composition(e.edit.text);
+        break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && events.activate) events.activate(true);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ctrl_held_ = false;
@@ -244,6 +252,25 @@ bool SdlDisplay::PumpEvents(const WindowEvents& events) {
     }
   }
   return true;
+}
+
+void SdlDisplay::SetTextInput(bool on, const PixelRect& caret) {
+  if (on != text_input_) {
+    if (on) SDL_StartTextInput();
+    else SDL_StopTextInput();
+    text_input_ = on;
+    text_caret_ = {};
+  }
+  if (!on || !renderer_ || (caret.left == text_caret_.left && caret.top == text_caret_.top &&
+                            caret.right == text_caret_.right && caret.bottom == text_caret_.bottom))
+    return;
+  text_caret_ = caret;
+  // Picture pixels through the scaling of the picture into the window.
+  int left = 0, top = 0, right = 0, bottom = 0;
+  SDL_RenderLogicalToWindow(renderer_, float(caret.left), float(caret.top), &left, &top);
+  SDL_RenderLogicalToWindow(renderer_, float(caret.right), float(caret.bottom), &right, &bottom);
+  SDL_Rect r{left, top, std::max(1, right - left), std::max(1, bottom - top)};
+  SDL_SetTextInputRect(&r);
 }
 
 void SdlDisplay::WaitForEvent(int32_t ms) { SDL_WaitEventTimeout(nullptr, ms); }

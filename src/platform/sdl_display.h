@@ -41,6 +41,7 @@ class SdlDisplay final : public Display {
   // where the user put it.
   void WarpPointer(int32_t x, int32_t y) override;
   void SetIcon(const CursorImage& icon) override;
+  void SetTextInput(bool on, const PixelRect& caret) override;
 
   // Makes PumpEvents report the window closed, for a loop of the player's own (its popup menu)
   // that saw the user close the window.
@@ -71,6 +72,8 @@ class SdlDisplay final : public Display {
   int32_t scale_ = 1;
   bool fit_ = false, full_screen_ = false;
   bool ctrl_held_ = false;  // by the key events handed on so far
+  bool text_input_ = false;
+  PixelRect text_caret_{};
   CursorImage icon_;
   std::vector<uint32_t> captured_;
   int32_t captured_width_ = 0, captured_height_ = 0;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace mira::platform {
 
@@ -23,6 +24,10 @@ struct WindowEvents {
   // A replayed session: the popup menu was open and the item of this Alt key (-1: none) was
   // chosen.
   std::function<void(int32_t vk)> menu_chosen;
+  // Text typed or committed by the input method, UTF-8; and the text the input method is
+  // composing (empty when it stops), shown at the caret until it is committed.
+  std::function<void(const std::string& utf8)> text;
+  std::function<void(const std::string& utf8)> composition;
 };
 
 }  // namespace mira::platform

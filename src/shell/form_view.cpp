@@ -14,6 +14,7 @@
 #include "components/register.h"
 #include "components/rime_collection.h"
 #include "components/running_clock.h"
+#include "components/text_entry_host.h"
 #include "components/wallpaper_func.h"
 #include "data/file_manager.h"
 #include "expr/param_collection.h"
@@ -352,11 +353,19 @@ bool TFormView::Idle() {
     }
   }
   MeasureFrameRate(now);
+  UpdateTextInput();
   if (project_->Settings().sleep) {
     int64_t spent = int64_t(clock_.Now() - now);
     clock_.Sleep(uint32_t(std::max<int64_t>(2, target_interval - spent)));
   }
   return true;
+}
+
+// The input method is on only while an entry of the game takes text, its window at the caret.
+void TFormView::UpdateTextInput() {
+  TRect caret{};
+  const bool on = scene_ && TextEntries().TextInputWanted(*scene_, caret);
+  display_.SetTextInput(on, platform::PixelRect{caret.Left, caret.Top, caret.Right, caret.Bottom});
 }
 
 void TFormView::Reactivate() { last_time_ = clock_.Now(); }
@@ -389,6 +398,7 @@ void TFormView::FrameStep() {
   MediaLibrary().Update();
   MediaLibrary().DispatchEvents();
   vars_->NextFrame();
+  TextEntries().Step(frame_time_);
   scene_->InputStep(frame_time_);
   calls_->RunFrame();
   if (terminated_) return;

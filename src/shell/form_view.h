@@ -102,6 +102,7 @@ class TFormView {
   void Fail(const std::string& message);
   void SetTitle(const std::string& title);
   void MeasureFrameRate(uint32_t now);
+  void UpdateTextInput();
 
   TVrFileManager& files_;
   platform::Display& display_;

@@ -122,6 +122,23 @@ bool ParseEvent(const std::vector<std::string_view>& w, std::vector<TInputEvent>
   return false;
 }
 
+// "<frame> text TEXT" and "<frame> compose [TEXT]": the text is the rest of the line after the
+// blank that follows the verb, kept as it stands (blanks included, a final CR left out).
+bool ParseTextEvent(std::string_view line, const std::vector<std::string_view>& w, std::vector<TInputEvent>& out) {
+  using K = TInputEvent::Kind;
+  TInputEvent e;
+  if (w.size() < 2 || (w[1] != "text" && w[1] != "compose") || !Number<int64_t>(w[0], 0, INT64_MAX, e.frame))
+    return false;
+  e.kind = w[1] == "text" ? K::Text : K::Compose;
+  size_t at = size_t(w[1].data() - line.data()) + w[1].size();
+  std::string_view rest = at < line.size() ? line.substr(at + 1) : std::string_view();
+  if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+  if (e.kind == K::Text && rest.empty()) return false;
+  e.text = std::string(rest);
+  out.push_back(std::move(e));
+  return true;
+}
+
 // Hexadecimal 64-bit hashes of checkpoints.
 bool Hash(std::string_view w, uint64_t& out) { return Number<uint64_t>(w, 0, UINT64_MAX, out, 16); }
 
@@ -212,7 +229,7 @@ bool ParseSessionScript(std::string_view text, TSessionScript& out, std::string&
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     std::vector<std::string_view> w = Words(line);
     if (w.empty() || w[0][0] == '#') continue;
-    if (!ParseEvent(w, out.events) && !ParseSessionLine(line, w, out)) {
+    if (!ParseTextEvent(line, w, out.events) && !ParseEvent(w, out.events) && !ParseSessionLine(line, w, out)) {
       error = "line " + std::to_string(line_no) + ": not an input event: " + std::string(line);
       return false;
     }
@@ -275,6 +292,12 @@ void TInputPlayer::Deliver(int64_t frame, const platform::WindowEvents& to) {
         break;
       case K::Menu:
         if (to.menu_chosen) to.menu_chosen(e.vk);
+        break;
+      case K::Text:
+        if (to.text) to.text(e.text);
+        break;
+      case K::Compose:
+        if (to.composition) to.composition(e.text);
         break;
     }
   }

@@ -12,6 +12,9 @@
 //   shortcut K              the player's own menu item whose key is K pressed with Alt
 //   menu K|none             the player's popup menu was open (the game stood still) and its
 //                           item of key K, or none, was chosen
+//   text TEXT               TEXT (UTF-8, the rest of the line after one blank) is typed into the
+//                           text entry that holds the keyboard, as the input method commits it
+//   compose [TEXT]          the input method composes TEXT at the caret (nothing: it stops)
 // Events of frame F reach the scene just before the F-th frame (frames count from 1; 0 means
 // before the first one too). Blank lines and lines starting with '#' are skipped.
 //
@@ -37,12 +40,13 @@ struct WindowEvents;
 }
 
 struct TInputEvent {
-  enum class Kind { Move, Down, Up, Wheel, Key, KeyUp, Focus, Shortcut, Menu };
+  enum class Kind { Move, Down, Up, Wheel, Key, KeyUp, Focus, Shortcut, Menu, Text, Compose };
   int64_t frame = 0;
   Kind kind = Kind::Move;
   int32_t x = 0, y = 0;
   bool right = false;       // Down/Up: the right button; Wheel: false = up, true = down; Focus: on
   int32_t vk = 0;           // Key/KeyUp/Shortcut/Menu (-1: a menu closed without a choice)
+  std::string text;         // Text/Compose, UTF-8
 };
 
 // The rest of a recorded session, beside its events.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/cp932.h"
+#include "components/text_entry_host.h"
 #include "data/file_manager.h"
 #include "platform/console.h"
 #include "platform/display.h"
@@ -148,23 +149,37 @@ void EndSession(int64_t last_frame, TSession& session, TFormView& view) {
 platform::WindowEvents GameRoutes(TFormView& view, bool& active) {
   platform::WindowEvents ev;
   auto scene = [&view] { return view.Scene(); };
+  // Text entries lie over the game: they hear the pointer and the keys first, and what they take
+  // never reaches the scene.
   ev.mouse_move = [scene](int32_t x, int32_t y) {
-    if (scene()) scene()->MouseMove(x, y);
+    if (!scene()) return;
+    TextEntries().MouseMove(x, y);
+    scene()->MouseMove(x, y);
   };
   ev.mouse_down = [scene, &active](bool left) {
-    if (scene() && active) scene()->MouseDown(left);
+    if (!scene() || !active) return;
+    const TMiraBase* s = scene()->ActiveScreen();
+    if (!TextEntries().MouseDown(*scene(), s->MouseX, s->MouseY, left)) scene()->MouseDown(left);
   };
   ev.mouse_up = [scene](bool left) {
-    if (scene()) scene()->MouseUp(left);
+    if (scene() && !TextEntries().MouseUp(left)) scene()->MouseUp(left);
   };
   ev.wheel = [scene, &active](bool down) {
     if (scene() && active) scene()->Wheel(down);
   };
   ev.key_down = [scene, &active](int32_t vk) {
-    if (scene() && active) scene()->KeyDown(vk);
+    if (scene() && active && !TextEntries().KeyDown(*scene(), vk)) scene()->KeyDown(vk);
   };
   ev.key_up = [scene](int32_t vk) {
-    if (scene()) scene()->KeyUp(vk);
+    if (!scene()) return;
+    TextEntries().KeyUp(vk);
+    scene()->KeyUp(vk);
+  };
+  ev.text = [scene, &active](const std::string& utf8) {
+    if (scene() && active) TextEntries().Text(*scene(), utf8);
+  };
+  ev.composition = [scene, &active](const std::string& utf8) {
+    if (scene() && active) TextEntries().Compose(*scene(), utf8);
   };
   ev.shortcut = [&view](int32_t vk) {
     const TMenuItem* item = MenuItemOfShortcut(vk);
@@ -188,6 +203,7 @@ platform::WindowEvents GameRoutes(TFormView& view, bool& active) {
     } else {
       view.Scene()->Deactivate();
       VideoManager().SuspendAll();
+      TextEntries().Deactivate();
       OggManager().SuspendAll();
       WmpManager().SuspendAll();
     }
@@ -332,6 +348,7 @@ int32_t ShowPopupMenu(platform::SdlDisplay& display, TFormView& view) {
     if (menu.Open()) display.WaitForEvent(16);
   }
   present(scene);
+  TextEntries().AddDirty(Rect(0, 0, w, h));  // the entries lie over the game again at the next frame
   if (closed_window) display.PostQuit();
   if (menu.Chosen() >= 0 && item_of[size_t(menu.Chosen())] >= 0)
     return PopupMenuItems()[size_t(item_of[size_t(menu.Chosen())])].shortcut_vk;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "components/text_entry_host.h"
 #include "platform/display.h"
 #include "scene/mira_base.h"
 #include "scene/mira_base_list.h"
@@ -79,7 +80,8 @@ void TScreenManager::Present(TMiraBaseList& scene) {
   } else {
     for (const TRect& r : scene.ActiveScreen()->DirtyRects.Rects()) add(r);
   }
-  if (!changed.empty()) {
+  // Text entries that changed are presented again even where the scene did not change.
+  if (!changed.empty() || TextEntries().HasDirty()) {
     TCustomDIBX* shown = &scene_surface_;
     std::vector<platform::PixelRect> rects;
     if (zoom == 100) {
@@ -92,12 +94,32 @@ void TScreenManager::Present(TMiraBaseList& scene) {
         for (const TRect& r : changed) rects.push_back(ZoomRect(r, zoom, width_, height_));
       }
     }
+    shown = WithTextEntries(scene, shown, rects);
     platform::PictureView view{shown->Lock(0, 0), shown->Pitch(), width_, height_};
     display_.Present(view, rects);
     shown->Unlock();
     ++FrameCount;
   }
   scene.ClearDirtyRects();
+}
+
+// The text entries lie over the presented picture, never in the scene's surfaces: where any is
+// shown (or one changed), the presented rectangles are copied into a picture of their own and
+// the entries drawn over them.
+TCustomDIBX* TScreenManager::WithTextEntries(TMiraBaseList& scene, TCustomDIBX* shown,
+                                             std::vector<platform::PixelRect>& rects) {
+  TTextEntryHost& host = TextEntries();
+  std::vector<TRect> dirty = host.TakeDirty();
+  if (dirty.empty() && !host.AnyShown(scene)) return shown;
+  for (const TRect& r : dirty) rects.push_back({r.Left, r.Top, r.Right, r.Bottom});
+  if (overlay_.Width() != width_ || overlay_.Height() != height_) overlay_.SetSize(width_, height_, 32);
+  for (const platform::PixelRect& p : rects) {
+    const TRect r = Intersect(Rect(p.left, p.top, p.right, p.bottom), Rect(0, 0, width_, height_));
+    if (r.Empty()) continue;
+    overlay_.Draw(r.Left, r.Top, shown, r, false, false, false);
+    host.Draw(scene, overlay_, r);
+  }
+  return &overlay_;
 }
 
 platform::PixelRect TScreenManager::ZoomRect(const TRect& r, int32_t zoom, int32_t width, int32_t height) {

@@ -63,13 +63,15 @@ class TScreenManager {
  private:
   static platform::PixelRect ZoomRect(const TRect& r, int32_t zoom, int32_t width, int32_t height);
   TCustomDIBX* ZoomedPanel(const std::vector<TRect>& changed, int32_t zoom, bool whole);
+  TCustomDIBX* WithTextEntries(TMiraBaseList& scene, TCustomDIBX* shown, std::vector<platform::PixelRect>& rects);
 
   platform::Display& display_;
   int32_t width_, height_;
   std::vector<platform::DisplayMode> modes_;
   int32_t mode_ = -1;
   TDIBX scene_surface_;
-  TDIBX zoomed_;  // the panel's picture while the view is zoomed
+  TDIBX zoomed_;   // the panel's picture while the view is zoomed
+  TDIBX overlay_;  // the presented picture with the text entries over it
 };
 
 }  // namespace mira

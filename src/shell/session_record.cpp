@@ -147,6 +147,23 @@ platform::WindowEvents TSessionRecorder::Wrap(platform::WindowEvents in) {
       Event("shortcut " + KeyText(vk));
       return true;
     };
+  // Typed text is written on one line without its control characters, which entries leave out.
+  auto one_line = [](const std::string& t) {
+    std::string out;
+    for (char c : t)
+      if (uint8_t(c) >= 0x20 && c != 0x7F) out += c;
+    return out;
+  };
+  if (in.text)
+    out.text = [this, f = in.text, one_line](const std::string& utf8) {
+      if (!one_line(utf8).empty()) Event("text " + one_line(utf8));
+      f(utf8);
+    };
+  if (in.composition)
+    out.composition = [this, f = in.composition, one_line](const std::string& utf8) {
+      Event(utf8.empty() ? std::string("compose") : "compose " + one_line(utf8));
+      f(utf8);
+    };
   if (in.menu_chosen)
     out.menu_chosen = [this, f = in.menu_chosen](int32_t vk) {
       Event(vk < 0 ? std::string("menu none") : "menu " + KeyText(vk));

@@ -43,6 +43,22 @@ TEST(Cp932, ConvertsToAndFromUtf8) {
   EXPECT_EQ(Cp932ToUtf8("a\x81"), "a?");
 }
 
+// What CP932 lacks becomes one '?' per character, however many bytes it has in UTF-8; bytes
+// that start no UTF-8 character become one '?' each.
+TEST(Cp932, CharactersCp932LacksBecomeOneQuestionMarkEach) {
+  struct Case {
+    std::string utf8, sjis;
+  };
+  const Case cases[] = {
+      {"a\xF0\x9F\x98\x80" "b", "a?b"},              // an emoji: four bytes
+      {"\xC3\xA9", "?"},                            // e acute: two bytes
+      {"\xE4\xB8\x82\xE6\x97\xA5", "?\x93\xFA"},  // a character outside JIS X 0208, then "日"
+      {"\xFF\xFE" "x", "??x"},                         // bytes of no UTF-8 character
+      {"\xE6\x97", "??"},                           // a character cut short: its two bytes, one '?' each
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8ToCp932(c.utf8), c.sjis) << c.utf8;
+}
+
 TEST(TabStrings, SplitsAtSeparatorsOutsideDoubleByteCharacters) {
   struct Case {
     std::string line;
