@@ -32,7 +32,8 @@ long double Held(long double v) {
 
 }  // namespace
 
-int32_t RoundToInt32(long double v) { return int32_t(std::nearbyint(Held(v))); }
+// rint rounds halves to even in the default rounding mode, and compiles to one instruction.
+int32_t RoundToInt32(long double v) { return int32_t(std::rint(Held(v))); }
 
 int32_t TruncToInt32(long double v) { return int32_t(std::trunc(Held(v))); }
 

@@ -114,6 +114,7 @@ void TMiraFire::Initialize() {
   }
   phase_row_ = phase_col_ = 0;
   buffer_.Fill(kCold);
+  hot_rows_.assign(size_t(h), 0);
   hot_top_ = h;
 }
 
@@ -122,16 +123,22 @@ void TMiraFire::Step() {
   const int32_t w = orig_width_, h = orig_height_;
   phase_row_ = (phase_row_ + 1) % h;
   if (phase_row_ % 8 == 0) phase_col_ = (phase_col_ + 1) % w;
-  for (int32_t y = h - 4; y < h; ++y) std::memset(buffer_.Lock(0, y), kHot, size_t(w));
+  for (int32_t y = h - 4; y < h; ++y) {
+    std::memset(buffer_.Lock(0, y), kHot, size_t(w));
+    hot_rows_[size_t(y)] = 1;
+  }
   // Where every cell around is cold a cold cell stays cold, unless the fire is so hot that
-  // even four cold cells warm up: then every cell is worked out.
+  // even four cold cells warm up: then every cell is worked out. Above the flames whole rows
+  // are cold and stay so.
   const bool cold_stays = heat_[4 * kCold] <= kCold;
   const ptrdiff_t pitch = buffer_.Pitch();
   for (int32_t y = 0; y <= h - 3; ++y) {
+    if (cold_stays && !hot_rows_[size_t(y)] && !hot_rows_[size_t(y) + 1] && !hot_rows_[size_t(y) + 2]) continue;
     uint8_t* r0 = buffer_.Lock(0, y);
     const uint8_t* r1 = r0 + pitch;
     const uint8_t* r2 = r1 + pitch;
     const uint8_t* noise = &noise_[size_t((phase_row_ + y + 1) % h) * 2 * size_t(w) + size_t(phase_col_)];
+    int hot = r0[0] != kCold || r0[w - 1] != kCold;
     int32_t x = 1;
     while (x <= w - 2) {
       if (cold_stays && x + 8 <= w - 1 && Word(r0 + x) == kColdWord && Word(r2 + x) == kColdWord &&
@@ -140,22 +147,14 @@ void TMiraFire::Step() {
         continue;
       }
       const int s = r0[x] + r1[x - 1] + r1[x + 1] + r2[x];
-      r0[x] = uint8_t(std::max(int(kCold), heat_[size_t(s)] - noise[x]));
+      const int v = std::max(int(kCold), heat_[size_t(s)] - noise[x]);
+      r0[x] = uint8_t(v);
+      hot |= v != kCold;
       ++x;
     }
+    hot_rows_[size_t(y)] = uint8_t(hot);
   }
-  FindHotTop();
-}
-
-void TMiraFire::FindHotTop() {
-  const int32_t w = orig_width_, h = orig_height_;
-  for (hot_top_ = 0; hot_top_ < h; ++hot_top_) {
-    const uint8_t* row = buffer_.Lock(0, hot_top_);
-    int32_t x = 0;
-    while (x + 8 <= w && Word(row + x) == kColdWord) x += 8;
-    while (x < w && row[x] == kCold) ++x;
-    if (x < w) break;
-  }
+  hot_top_ = int32_t(std::find(hot_rows_.begin(), hot_rows_.end(), 1) - hot_rows_.begin());
 }
 
 void TMiraFire::Draw() {

@@ -34,6 +34,8 @@ class TMiraFire : public TMiraControl {
   void Step();
   const TDIBX& Buffer() const { return buffer_; }
   bool Ready() const { return ready_; }
+  // Rows from the bottom that hold a cell hotter than cold (the rows drawn).
+  int32_t FlameRows() const { return ready_ ? orig_height_ - hot_top_ : 0; }
 
   int32_t GetIntProp(int32_t index) const override;
   void SetIntProp(int32_t index, int32_t value) override;
@@ -50,7 +52,6 @@ class TMiraFire : public TMiraControl {
   void BuildHeat(long double x);
   void Initialize();
   void Resize();
-  void FindHotTop();
 
   int32_t power_ = 1;
   int32_t orig_width_ = 0, orig_height_ = 0;
@@ -66,7 +67,10 @@ class TMiraFire : public TMiraControl {
   int32_t step_clock_ = 0;
   bool initialized_ = false;
   bool ready_ = false;  // initialised with a usable size
-  int32_t hot_top_ = 0;  // rows above it hold only cold cells, which draw nothing
+  // Rows holding a cell hotter than cold; rows above hot_top_ hold only cold cells, which draw
+  // nothing and, with their neighbours cold, are not worked out.
+  std::vector<uint8_t> hot_rows_;
+  int32_t hot_top_ = 0;
 };
 
 }  // namespace mira

@@ -94,7 +94,7 @@ void TMiraParticleImages::InitSnow() {
 
 void TMiraParticleImages::StepSnow(int32_t n) {
   w_[4] += n * w_[3];
-  const int32_t x = Clamp32(int64_t(RoundToInt32(std::sin(w_[4]) * (Params[1] + w_[2]))) + base_x_);
+  const int32_t x = Clamp32(int64_t(RoundToInt32(std::sin(double(w_[4])) * (Params[1] + w_[2]))) + base_x_);
   int32_t y = Top();
   w_[1] += n * Params[0];
   if (w_[1] >= 1) {
@@ -125,10 +125,13 @@ void TMiraParticleImages::StepStar(int32_t n) {
     dead_ = true;
     return;
   }
-  MoveTo(Clamp32(int64_t(RoundToInt32(std::cos(w_[4]) * w_[5])) + base_x_),
-         Clamp32(int64_t(RoundToInt32(std::sin(w_[4]) * w_[5])) + base_y_));
+  const double angle = double(w_[4]);
+  MoveTo(Clamp32(int64_t(RoundToInt32(std::cos(angle) * w_[5])) + base_x_),
+         Clamp32(int64_t(RoundToInt32(std::sin(angle) * w_[5])) + base_y_));
   w_[5] *= Params[1];
-  w_[4] += Params[2];
+  // The direction turns for as long as the particle lives: kept within one turn, its sine and
+  // cosine stay cheap to work out.
+  w_[4] = std::fmod(w_[4] + Params[2], kTwoPi);
 }
 
 // Rises along a parabola, drifting sideways.
@@ -155,12 +158,12 @@ void TMiraParticleImages::InitTwister() {
 void TMiraParticleImages::StepTwister(int32_t n) {
   w_[4] += n * w_[5];
   if (w_[4] > kTwoPi) w_[4] -= kTwoPi;
-  const long double g = std::fabs(std::cos(w_[4] * 0.5L)) * 0.5L + 0.5L;
+  const long double g = std::fabs(std::cos(double(w_[4] * 0.5L))) * 0.5L + 0.5L;
   const int32_t zoom = RoundToInt32(g * 256);
   SetIntProp(PR_ZOOMX, zoom);
   SetIntProp(PR_ZOOMY, zoom);
   w_[1] -= Params[0];
-  MoveTo(Clamp32(int64_t(TruncToInt32(g * std::sin(w_[4]) * w_[2])) + base_x_), TruncToInt32(w_[1]));
+  MoveTo(Clamp32(int64_t(TruncToInt32(g * std::sin(double(w_[4])) * w_[2])) + base_x_), TruncToInt32(w_[1]));
   const int32_t priority = RoundToInt32((g - 0.5L) / 0.5L * 2000 - 1000);
   if (priority != Priority() || MotionPriority() != 0) {
     StorePriority(priority);
