@@ -2,8 +2,10 @@
 // then runs a frame over what was loaded and saves it again. Boxes stand for the control kinds
 // without a class here, so that nested records, event targets and the focus are reached; the
 // value controls (sliders, scroll bars, gauges), buttons and menus are the real ones, with their
-// own records, presses, drags, clicks and keys.
+// own records, presses, drags, clicks and keys; so are the effects (particles, fire, waves),
+// which emit, burn and ripple over the frames run.
 #include "common/error.h"
+#include "components/effects_register.h"
 #include "components/register.h"
 #include "components/rime_collection.h"
 #include "data/file_manager.h"
@@ -33,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static mira::TVrFileManager no_files;
   mira::RimeCollection().SetFiles(no_files);
   mira::RegisterChoiceComponents();
+  mira::RegisterEffectComponents();
   const int32_t version = 100 + data[0] % 40;
   mira::TMemoryStream in;
   in.Write(data + 1, int64_t(size - 1));

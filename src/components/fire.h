@@ -21,7 +21,7 @@ class TMiraFire : public TMiraControl {
   static constexpr int32_t kStepMs = 40;
   // The smallest fire that has cells to diffuse, and the largest buffer made.
   static constexpr int32_t kMinWidth = 3, kMinHeight = 4;
-  static constexpr int64_t kMaxCells = int64_t(4096) * 2048;
+  static constexpr int64_t kMaxCells = int64_t(2048) * 1024;
 
   explicit TMiraFire(TMiraBaseList* scene);
   uint8_t GetCompoType() const override { return LT_FIRE; }
