@@ -51,19 +51,12 @@ bool TMiraWave::ComputeOffsets() {
 
 // ---- drawing -------------------------------------------------------------------------------
 
-bool TMiraWave::ClipToParent(TRect& r) {
-  r = Intersect(r, GetBoundsRect());
-  if (r.Empty()) return false;
-  r = Widened(r);
-  return true;
+void TMiraWave::AdjustDirtyRect(TRect& r) {
+  TMiraControl::AdjustDirtyRect(r);
+  if (amp_ != 0) r = Widened(r);
 }
 
 TRect TMiraWave::PaintBounds() { return Widened(GetBoundsRect()); }
-
-void TMiraWave::Invalidate() {
-  TMiraControl::Invalidate();
-  if (amp_ != 0 && GetVisible()) InvalidateScreenRect(Widened(BoundsRect(GetScreenX(), GetScreenY(), Width(), Height())));
-}
 
 // The children are cut to the wave's rectangle before their rows are shifted; the shifted rows
 // stay inside what the wave's parent lets it repaint.
@@ -76,6 +69,7 @@ void TMiraWave::Draw() {
   const TRect bounds = GetBoundsRect();
   const TRect area = Intersect(bounds, outer);
   if (area.Empty()) return;
+  wave_surface_.TargetClip = outer;
   for (TMiraControl* child : Children()) {
     if (!child->GetVisible() || Intersect(area, child->PaintBounds()).Empty()) continue;
     TRect clip = area;
@@ -85,6 +79,7 @@ void TMiraWave::Draw() {
     wave_surface_.SetClipRect(clip);
     child->Draw();
   }
+  wave_surface_.TargetClip = TRect{};
   wave_surface_.TCustomDIBX::ResetClipRect();
   FinishDraw(target, bounds, outer);
 }

@@ -31,9 +31,8 @@ class TMiraWave : public TMiraControl {
   void SetStrProp(int32_t index, const std::string& value) override;
   // Children's pixels move sideways by up to Amp: what they change, and what the wave paints,
   // reaches that far beyond its rectangle.
-  bool ClipToParent(TRect& r) override;
+  void AdjustDirtyRect(TRect& r) override;
   TRect PaintBounds() override;
-  void Invalidate() override;
   void Draw() override;
   bool Update(int32_t frame_ms) override;
   void SaveToStream(TStream& s) const override;
@@ -47,7 +46,17 @@ class TMiraWave : public TMiraControl {
   // Works out every row's offset; true when one changed.
   bool ComputeOffsets();
 
-  TDIBXWave wave_surface_;
+  // While the wave draws, a child that resets the clip (as every control does between its own
+  // children) must not free the surface below from what the wave may repaint.
+  class TWaveSurface : public TDIBXWave {
+   public:
+    TRect TargetClip{};  // Right == 0: none
+    void ResetClipRect() override {
+      TCustomDIBX::ResetClipRect();
+      if (Target()) Target()->ClipRect = TargetClip;
+    }
+  };
+  TWaveSurface wave_surface_;
   int32_t amp_ = 10;
   int32_t wave_len_ = 200;
   int32_t phase_ = 0;  // 0..254

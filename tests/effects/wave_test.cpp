@@ -6,6 +6,7 @@
 #include <memory>
 #include <numbers>
 
+#include "components/box.h"
 #include "components/image.h"
 #include "effects/effects_fixture.h"
 
@@ -102,10 +103,19 @@ TEST_F(WaveTest, PhaseTravelsOneCycleInDelayMilliseconds) {
 TEST_F(WaveTest, RepaintingOnlyTheChangedAreasGivesTheWholePicture) {
   TMiraWave* w = Wave(7, 16, 700);
   TMiraImage* c = Child(w, 0, 0);
+  // A half-transparent picture inside a picture in the wave: its shifted rows must be repainted
+  // too, and never blended twice.
+  auto* holder = Make<TMiraBox>("holder", w);
+  holder->SetBounds(2, 2, 36, 26);
+  auto* g = Make<TMiraImage>("g", holder);
+  g->SetStrProp(PR_SOURCE, "pic.rim");
+  g->SetIntProp(PR_ALPHA, 160);
   Frame();
   for (int32_t i = 0; i < 24; ++i) {
     c->SetIntProp(PR_LEFT, (i * 5) % 30 - 4);
     c->SetIntProp(PR_TOP, (i * 3) % 20 - 2);
+    g->SetIntProp(PR_LEFT, (i * 7) % 25 - 3);
+    g->SetIntProp(PR_TOP, (i * 2) % 12);
     Frame(40);
     const TPicture incremental = Capture(Screen().Surface);
     EXPECT_TRUE(incremental == Shown()) << "frame " << i << ": " << FirstDifference(incremental, Shown());

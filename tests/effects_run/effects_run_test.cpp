@@ -95,6 +95,10 @@ TEST(EffectsRun, EffectsDrawTheSameEveryRunAndComeBackFromASave) {
   EXPECT_TRUE(firsts[0] == firsts[1]) << "two runs drew different pictures";
   const Shot first = Decode(firsts[0]);
   EXPECT_GT(Lit(first, 170, 10, 310, 110), 20) << "no snow";
+  // Each flake is born where the emitter's own copy of appearx puts it: all over its width.
+  int32_t columns = 0;
+  for (int32_t x = 170; x < 310; ++x) columns += Lit(first, x, 10, x + 1, 110) > 0;
+  EXPECT_GT(columns, 60);
   EXPECT_GT(Lit(first, 170, 130, 240, 180), 200) << "no fire";
 
   // The next run loads the save made in the first frame of the first (a one-frame lag: the
