@@ -103,7 +103,7 @@ void TMiraFire::SetZoom(bool vertical, int32_t z) {
 void TMiraFire::Initialize() {
   initialized_ = true;
   const int32_t w = orig_width_, h = orig_height_;
-  ready_ = w >= kMinWidth && h >= kMinHeight && int64_t(w) * h <= kMaxCells;
+  ready_ = w >= kMinWidth && h >= kMinHeight && w <= kMaxSide && h <= kMaxSide && int64_t(w) * h <= kMaxCells;
   if (!ready_) return;
   if (buffer_.Width() != w || buffer_.Height() != h || buffer_.BitCount() != 8) buffer_.SetSize(w, h, 8);
   noise_.resize(size_t(w) * 2 * size_t(h));

@@ -22,6 +22,7 @@ class TMiraFire : public TMiraControl {
   // The smallest fire that has cells to diffuse, and the largest buffer made.
   static constexpr int32_t kMinWidth = 3, kMinHeight = 4;
   static constexpr int64_t kMaxCells = int64_t(2048) * 1024;
+  static constexpr int32_t kMaxSide = 32768;  // as for every surface
 
   explicit TMiraFire(TMiraBaseList* scene);
   uint8_t GetCompoType() const override { return LT_FIRE; }

@@ -145,7 +145,7 @@ TEST_F(FireTest, SizeFollowsTheBufferAndTheZoom) {
 }
 
 TEST_F(FireTest, TooSmallOrHugeFiresDrawNothingAndCostNothing) {
-  for (auto [w, h] : {std::pair{2, 50}, {50, 3}, {0, 0}, {-4, 9}, {100000, 100000}}) {
+  for (auto [w, h] : {std::pair{2, 50}, {50, 3}, {0, 0}, {-4, 9}, {100000, 100000}, {3, 100000}, {40000, 4}}) {
     SCOPED_TRACE(::testing::Message() << w << "x" << h);
     TMiraFire* f = Fire(w, h, 255);
     Frame();
