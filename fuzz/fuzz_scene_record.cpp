@@ -3,13 +3,15 @@
 // without a class here, so that nested records, event targets and the focus are reached; the
 // value controls (sliders, scroll bars, gauges), text entries, buttons, menus and preview menus
 // are the real ones, with their own records, presses, drags, clicks and keys (and, for the
-// entries, typed and composed text and their picture over the presented one). A preview menu's
+// entries, typed and composed text and their picture over the presented one); so are the effects
+// (particles, fire, waves), which emit, burn and ripple over the frames run. A preview menu's
 // record that names "m.prv" finds a layout of three buttons.
 #include "common/error.h"
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "components/effects_register.h"
 #include "components/prev_menu_layout.h"
 #include "components/register.h"
 #include "components/text_entry_host.h"
@@ -66,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Picture names from the record find nothing: the controls take the placeholder picture.
   mira::RimeCollection().SetFiles(Files());
   mira::RegisterChoiceComponents();
+  mira::RegisterEffectComponents();
   const int32_t version = 100 + data[0] % 40;
   mira::TMemoryStream in;
   in.Write(data + 1, int64_t(size - 1));

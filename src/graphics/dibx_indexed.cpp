@@ -1,5 +1,8 @@
 // Indexed drawing: 4-bit pictures through a 16-colour table, and 8-bit intensity pictures added
 // through a 256-colour ramp (the fire effect).
+#include <algorithm>
+#include <array>
+
 #include "common/error.h"
 #include "graphics/blend_pixel.h"
 #include "graphics/blit_plan.h"
@@ -53,12 +56,17 @@ void TCustomDIBX::DrawIndexedAdd(int X, int Y, TCustomDIBX* Source, const TRect&
   if (!detail::PlanBlit(X, Y, SrcRect, FlipH, FlipV, Source->Width(), Source->Height(), DrawableRect(), p)) return;
   LockedRows d(this), s(Source);
   if (!d || !s) return;
+  // Each colour weighted by Alpha once per call; indices below the threshold add nothing.
+  std::array<uint32_t, 256> added{};
+  for (int i = std::max(Threshold, 0); i < 256; ++i) added[size_t(i)] = pixel::Add(Colors[size_t(i)], 0, uint32_t(alpha));
   for (int j = 0; j < p.h; ++j) {
     uint32_t* out = d.Px32(p.dx, p.dy + j);
     const uint8_t* row = s.Row(p.SrcY(j));
-    for (int i = 0; i < p.w; ++i) {
-      const int index = row[p.SrcX(i)];
-      if (index >= Threshold) out[i] = pixel::Add(Colors[size_t(index)], out[i], uint32_t(alpha));
+    const int step = p.flip_h ? -1 : 1;
+    const uint8_t* in = row + p.SrcX(0);
+    for (int i = 0; i < p.w; ++i, in += step) {
+      const uint32_t c = added[*in];
+      if (c != 0) out[i] = pixel::AddSat(c, out[i]);
     }
   }
 }

@@ -359,6 +359,7 @@ void TMiraControl::InvalidateScreenRect(TRect r) {
   if (!base) return;
   if (parent_ && !parent_->ClipToParent(r)) return;
   if (HasClip() && (r = Intersect(r, ScreenClipRect())).Empty()) return;
+  AdjustDirtyRect(r);
   base->AddDirtyRect(r);
 }
 

@@ -123,6 +123,11 @@ class TMiraControl : public TMiraComponent {
   virtual TRect PaintBounds() { return GetBoundsRect(); }
   // Cuts r with GetBoundsRect; true when something is left.
   virtual bool ClipToParent(TRect& r);
+  // Widens a rectangle about to be repainted for what the control's ancestors do to their
+  // children's pixels (a wave shifts them sideways); asks the parent by default.
+  virtual void AdjustDirtyRect(TRect& r) {
+    if (parent_) parent_->AdjustDirtyRect(r);
+  }
   virtual void PositionChanged();
   virtual void ClipChanged();
   // The point and pivot of rotated drawing (image controls and labels); false when none.

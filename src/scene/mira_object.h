@@ -46,6 +46,9 @@ class TMiraObject {
   int32_t MotionPriority() const { return motion_priority_; }
   // Written by an attached film; drawing order uses Priority + MotionPriority.
   void SetMotionPriority(int32_t p) { motion_priority_ = p; }
+  // Writes Priority as PR_PRIORITY does but leaves re-sorting the siblings to the caller, which
+  // moves many children at once and sorts once (particles).
+  void StorePriority(int32_t p) { priority_ = p, motion_priority_ = 0; }
   // Stores a name as it stands, with no collision handling (renames made by SetName, deletion).
   void StoreName(std::string name);
 

@@ -562,7 +562,15 @@ MIRA_CREATOR(23, TComCinema, "Cinema", TComControl)
 MIRA_CREATOR(24, TComCaption, "Caption", TComControl)
 MIRA_CREATOR(25, TComMenu, "Menu", TComControl)
 MIRA_CREATOR(30, TComBtnNew, "Button", TComControl)
-MIRA_CREATOR(36, TComParticleNew, "ParticleNew", TComControl)
+// ParticleNew also gives the new emitter its own copies of the expressions of PR_APPEARX,
+// PR_APPEARY and PR_DELAY, which the emitter evaluates for every particle.
+class TComParticleNew : public TComCreator<36, TComControl> {
+ public:
+  using TComCreator::TComCreator;
+  const char* ClassName() const override { return "TComParticleNew"; }
+  const char* CommandName() const override { return "ParticleNew"; }
+  void Execute(TCallMan& calls, TPage*& page, int32_t& pc) override;
+};
 MIRA_CREATOR(37, TComFireNew, "FireNew", TComControl)
 // Sound also starts the new sound: fading in when it has a fade time, else at once.
 class TComSound : public TComCreator<42, TComComponent> {

@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "components/custom_images.h"
 #include "components/menu.h"
+#include "components/particle.h"
 #include "components/message_history.h"
 #include "expr/mira_parser.h"
 #include "expr/param_collection.h"
@@ -127,6 +128,20 @@ void TComImgNew::Execute(TCallMan& calls, TPage*&, int32_t& pc) {
   auto copy = std::make_unique<TMiraParser>();
   copy->AssignFrom(*delay);
   images->SetLastFrameWait(std::move(copy));
+}
+
+void TComParticleNew::Execute(TCallMan& calls, TPage*&, int32_t& pc) {
+  ++pc;
+  auto* emitter = dynamic_cast<TMiraParticle*>(CreateComponent(calls));
+  if (!emitter) return;
+  auto copy = [this](int32_t n) -> std::unique_ptr<TMiraParser> {
+    const TExpr& e = properties[n];
+    if (!e) return nullptr;
+    auto c = std::make_unique<TMiraParser>();
+    c->AssignFrom(*e);
+    return c;
+  };
+  emitter->SetExpressions(copy(PR_APPEARX), copy(PR_APPEARY), copy(PR_DELAY));
 }
 
 TMiraObject* TComComponent::CreateComponent(TCallMan& calls) {

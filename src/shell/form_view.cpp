@@ -8,6 +8,8 @@
 #include "common/error.h"
 #include "components/choice_funcs.h"
 #include "components/component_context.h"
+#include "components/effect_math.h"
+#include "components/effects_register.h"
 #include "components/message_history.h"
 #include "components/read_marks.h"
 #include "components/media_register.h"
@@ -158,6 +160,7 @@ void TFormView::Initialise(const TFormViewSetup& setup) {
   RegisterChoiceComponents();
   RegisterMediaComponents();
   RegisterFilmComponents();
+  RegisterEffectComponents();
   SetComponentSysFuncs(sys_.get());
   SetMessageTextSource(MakeMessageTextSource(files_));
   SetRunningClock([this] { return game_clock_; });
@@ -402,6 +405,7 @@ void TFormView::FrameStep() {
   scene_->InputStep(frame_time_);
   calls_->RunFrame();
   if (terminated_) return;
+  SetEffectTick(target_interval);  // particles move in ticks of the loop's target interval
   scene_->Update(frame_time_);
   ++frame_count_;
   // Requested loads and saves, a load first; after a load three frames go undrawn.
