@@ -28,7 +28,7 @@
 #include "shell/input_script.h"
 #include "shell/lint_run.h"
 #include "media/media_library.h"
-#include "media/ogg_manager.h"
+#include "media/media_managers.h"
 #include "media/sound_output.h"
 #include "shell/mira_log.h"
 #include "shell/options.h"
@@ -180,10 +180,10 @@ platform::WindowEvents GameRoutes(TFormView& view, bool& active) {
     // Sounds hold while the player is in the background, and only those that played go on.
     if (on) {
       view.Reactivate();
-      OggManager().ResumeAll();
+      ResumeAllMedia();
     } else {
       view.Scene()->Deactivate();
-      OggManager().SuspendAll();
+      SuspendAllMedia();
     }
   };
   return ev;
@@ -241,6 +241,7 @@ int RunHeadless(const TShellOptions& options, const std::vector<std::string>& ar
   TSoundOutput sound;
   if (!OpenSoundOutput(options, sound, false)) return kExitError;
   setup.sound_device = sound.Api();
+  setup.mixer = sound.Mixer();
   setup.media_thread = !sound.Rendered();
 
   platform::HeadlessDisplay display;
@@ -350,6 +351,7 @@ int RunWindowed(const TShellOptions& options, const std::vector<std::string>& ar
   TSoundOutput sound;
   if (!OpenSoundOutput(options, sound, true)) return kExitError;
   setup.sound_device = sound.Api();
+  setup.mixer = sound.Mixer();
   setup.media_thread = !sound.Rendered();
   platform::SystemFrameClock system;
   TSessionClock clock(session, system, true, 16);
@@ -369,9 +371,9 @@ int RunWindowed(const TShellOptions& options, const std::vector<std::string>& ar
     platform::WindowEvents game = GameRoutes(view, active);
     if (session.rec) game = session.rec->Wrap(game);
     game.menu = [&display, &view, &game] {
-      OggManager().SuspendAll();
+      SuspendAllMedia();
       const int32_t chosen = ShowPopupMenu(display, view);
-      OggManager().ResumeAll();
+      ResumeAllMedia();
       if (chosen != kMenuNotShown) game.menu_chosen(chosen);
     };
     // A replay takes its input from the recording alone; the window only paces and can be closed.

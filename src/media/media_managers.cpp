@@ -1,0 +1,72 @@
+#include "media/media_managers.h"
+
+#include "common/cp932.h"
+#include "media/cdda_manager.h"
+#include "media/midi_manager.h"
+#include "media/ogg_manager.h"
+
+namespace mira {
+
+namespace {
+
+enum class TMediaKind { kNone, kOgg, kMidi, kCd };
+
+TMediaKind KindOf(const std::string& source) {
+  const size_t dot = source.find_last_of('.');
+  const size_t slash = source.find_last_of("\\/");
+  const std::string ext = dot == std::string::npos || (slash != std::string::npos && slash > dot)
+                              ? std::string() : LowerCase(source.substr(dot));
+  if (ext == ".mid" || ext == ".sgt") return TMediaKind::kMidi;
+  if (ext == ".ogg" || ext == ".wav") return TMediaKind::kOgg;
+  if (ext == ".wma" || ext == ".asf" || ext == ".wmv") return TMediaKind::kNone;
+  if (source.size() >= 3 && LowerCase(source.substr(0, 3)) == "cd_") return TMediaKind::kCd;
+  return TMediaKind::kNone;
+}
+
+}  // namespace
+
+bool HasMediaEngine(const std::string& source) { return KindOf(source) != TMediaKind::kNone; }
+
+TDMediaItem* AddMediaItem(const std::string& source) {
+  switch (KindOf(source)) {
+    case TMediaKind::kOgg: return OggManager().AddItem(source);
+    case TMediaKind::kMidi: return MidiManager().AddItem(source);
+    case TMediaKind::kCd: return CddaManager().AddItem(source);
+    case TMediaKind::kNone: return nullptr;
+  }
+  return nullptr;
+}
+
+void DeleteMediaItem(TDMediaItem* item) {
+  if (OggManager().Owns(item)) OggManager().DeleteItem(item);
+  else if (MidiManager().Owns(item)) MidiManager().DeleteItem(item);
+  else if (CddaManager().Owns(item)) CddaManager().DeleteItem(item);
+}
+
+void SuspendAllMedia() {
+  OggManager().SuspendAll();
+  CddaManager().SuspendAll();
+  MidiManager().SuspendAll();
+}
+
+void ResumeAllMedia() {
+  OggManager().ResumeAll();
+  CddaManager().ResumeAll();
+  MidiManager().ResumeAll();
+}
+
+void SetMediaEnabled(bool on) {
+  OggManager().SetEnabled(on);
+  CddaManager().SetEnabled(on);
+  MidiManager().SetEnabled(on);
+}
+
+void SetMediaOutput(platform::AudioMixer* mixer) { MidiManager().SetMixer(mixer); }
+
+void ClearMedia() {
+  CddaManager().Clear();  // its tracks are library sounds too
+  MidiManager().Clear();
+  OggManager().Clear();
+}
+
+}  // namespace mira
