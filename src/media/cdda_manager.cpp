@@ -18,7 +18,7 @@ namespace {
 // The file that stands for a track, and whether it is Ogg; empty when the game has none.
 std::string TrackFile(int32_t track, bool& is_ogg) {
   char base[32];
-  std::snprintf(base, sizeof base, "cd/track%02d", track);
+  std::snprintf(base, sizeof base, "cd\\track%02d", track);  // a game name, backslash-separated
   for (const char* ext : {".ogg", ".wav"}) {
     const std::string name = std::string(base) + ext;
     if (VrFileManager().Exists(name)) {

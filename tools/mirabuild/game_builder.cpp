@@ -14,6 +14,7 @@
 #include "miravf_commands.h"
 #include "page_builder.h"
 #include "project_text.h"
+#include "tune_text.h"
 
 namespace mira::build {
 
@@ -24,6 +25,7 @@ namespace {
 constexpr const char* kProjectSource = "mira.mpt";
 constexpr const char* kPageSourceExt = ".mst";
 constexpr const char* kPictureSourceExt = ".rimt";
+constexpr const char* kTuneSourceExt = ".midt";
 
 bool HasExtension(const fs::path& p, const char* ext) { return SameText(p.extension().string(), ext); }
 
@@ -82,6 +84,7 @@ void BuildGame(const TGameBuild& build, std::ostream& log) {
   std::vector<TBuiltPage> pages;
   std::vector<std::pair<fs::path, fs::path>> copies;  // host source, relative target
   std::vector<std::pair<fs::path, fs::path>> pictures;  // layered-image sources, relative target
+  std::vector<std::pair<fs::path, std::string>> tunes;  // relative target, compiled tune
   std::map<std::string, std::string> names;            // upper-cased game name -> where it came from
   auto claim = [&](const fs::path& rel, const std::string& from) {
     std::string key = UpperCase(GameName(rel));
@@ -100,6 +103,10 @@ void BuildGame(const TGameBuild& build, std::ostream& log) {
       fs::path target = fs::path(rel).replace_extension(".rim");
       claim(target, host.string());
       pictures.emplace_back(host, target);  // written once the project's image key is known
+    } else if (HasExtension(rel, kTuneSourceExt)) {
+      fs::path target = fs::path(rel).replace_extension(".mid");
+      claim(target, host.string());
+      tunes.emplace_back(target, BuildTune(ReadHostFile(host.string()), host.string()));
     } else if (HasExtension(rel, kPageSourceExt)) {
       fs::path target = fs::path(rel).replace_extension(".msb");
       claim(target, host.string());
@@ -130,6 +137,7 @@ void BuildGame(const TGameBuild& build, std::ostream& log) {
     WriteHostFile((out / rel).string(), PageBytes(*p.page));
   }
   for (const auto& [host, rel] : copies) WriteHostFile((out / rel).string(), ReadHostFile(host.string()));
+  for (const auto& [rel, bytes] : tunes) WriteHostFile((out / rel).string(), bytes);
   for (const auto& [host, rel] : pictures)
     WriteHostFile((out / rel).string(),
                   BuildPicture(ReadHostFile(host.string()), host.string(), uint32_t(project.project.image_key)));
