@@ -9,6 +9,7 @@
 #include "data/file_manager.h"
 #include "data/stream.h"
 #include "media/ogg_manager.h"
+#include "media/item_suspension.h"
 #include "platform/console.h"
 
 namespace mira {
@@ -140,35 +141,9 @@ void TCddaManager::DeleteItem(TDMediaItem* item) {
 
 void TCddaManager::Clear() { items_.clear(); }
 
-void TCddaManager::SuspendAll() {
-  if (!enabled_ || suspended_) return;
-  suspended_ = true;
-  for (auto& item : items_) {
-    item->suspended = item->IsPlaying() && !item->IsPaused();
-    if (item->suspended) item->Pause();
-  }
-}
-
-void TCddaManager::ResumeAll() {
-  if (!enabled_ || !suspended_) return;
-  suspended_ = false;
-  for (auto& item : items_)
-    if (item->suspended) {
-      item->suspended = false;
-      item->Play();
-    }
-}
-
-void TCddaManager::SetEnabled(bool on) {
-  if (on == enabled_) return;
-  if (!on) {
-    SuspendAll();
-    enabled_ = false;
-  } else {
-    enabled_ = true;
-    ResumeAll();
-  }
-}
+void TCddaManager::SuspendAll() { SuspendItems(items_, enabled_, suspended_); }
+void TCddaManager::ResumeAll() { ResumeItems(items_, enabled_, suspended_); }
+void TCddaManager::SetEnabled(bool on) { SwitchManager(*this, enabled_, on); }
 
 TCddaManager& CddaManager() {
   static TCddaManager manager;

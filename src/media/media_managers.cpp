@@ -4,6 +4,7 @@
 #include "media/cdda_manager.h"
 #include "media/midi_manager.h"
 #include "media/ogg_manager.h"
+#include "media/ogg_wave_item.h"
 
 namespace mira {
 
@@ -29,7 +30,7 @@ bool HasMediaEngine(const std::string& source) { return KindOf(source) != TMedia
 
 TDMediaItem* AddMediaItem(const std::string& source) {
   switch (KindOf(source)) {
-    case TMediaKind::kOgg: return OggManager().AddItem(source);
+    case TMediaKind::kOgg: return WaveOutManager().IsOpen() ? WaveOutManager().AddItem(source) : OggManager().AddItem(source);
     case TMediaKind::kMidi: return MidiManager().AddItem(source);
     case TMediaKind::kCd: return CddaManager().AddItem(source);
     case TMediaKind::kNone: return nullptr;
@@ -39,33 +40,42 @@ TDMediaItem* AddMediaItem(const std::string& source) {
 
 void DeleteMediaItem(TDMediaItem* item) {
   if (OggManager().Owns(item)) OggManager().DeleteItem(item);
+  else if (WaveOutManager().Owns(item)) WaveOutManager().DeleteItem(item);
   else if (MidiManager().Owns(item)) MidiManager().DeleteItem(item);
   else if (CddaManager().Owns(item)) CddaManager().DeleteItem(item);
 }
 
 void SuspendAllMedia() {
   OggManager().SuspendAll();
+  WaveOutManager().SuspendAll();
   CddaManager().SuspendAll();
   MidiManager().SuspendAll();
 }
 
 void ResumeAllMedia() {
   OggManager().ResumeAll();
+  WaveOutManager().ResumeAll();
   CddaManager().ResumeAll();
   MidiManager().ResumeAll();
 }
 
 void SetMediaEnabled(bool on) {
   OggManager().SetEnabled(on);
+  WaveOutManager().SetEnabled(on);
   CddaManager().SetEnabled(on);
   MidiManager().SetEnabled(on);
 }
 
-void SetMediaOutput(platform::AudioMixer* mixer) { MidiManager().SetMixer(mixer); }
+void SetMediaOutput(platform::AudioMixer* mixer, bool direct_sound, int32_t delay_ms, bool feeder_thread) {
+  MidiManager().SetMixer(mixer);
+  if (mixer && !direct_sound) WaveOutManager().Open(mixer, delay_ms, feeder_thread);
+  else WaveOutManager().Close();
+}
 
 void ClearMedia() {
   CddaManager().Clear();  // its tracks are library sounds too
   MidiManager().Clear();
+  WaveOutManager().Clear();
   OggManager().Clear();
 }
 

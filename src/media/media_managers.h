@@ -25,8 +25,11 @@ void ResumeAllMedia();
 // The scene's sound switch.
 void SetMediaEnabled(bool on);
 
-// The mixer the player's own engines (MIDI) render into; nullptr detaches them.
-void SetMediaOutput(platform::AudioMixer* mixer);
+// The mixer the player's own engines (MIDI, the wave-out path) render into; nullptr detaches
+// them. With `direct_sound` false, Ogg and WAV sounds take the wave-out path, in blocks of
+// `delay_ms`, topped up by a feeder thread when `feeder_thread` (else as the mix renders).
+void SetMediaOutput(platform::AudioMixer* mixer, bool direct_sound = true, int32_t delay_ms = 500,
+                    bool feeder_thread = true);
 // Every item of every manager goes (before the media library's finalisation).
 void ClearMedia();
 

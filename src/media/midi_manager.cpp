@@ -7,6 +7,7 @@
 #include "common/error.h"
 #include "data/file_manager.h"
 #include "data/stream.h"
+#include "media/item_suspension.h"
 #include "platform/console.h"
 #include "platform/midi_synth.h"
 
@@ -132,35 +133,9 @@ void TMidiManager::DeleteItem(TDMediaItem* item) {
 
 void TMidiManager::Clear() { items_.clear(); }
 
-void TMidiManager::SuspendAll() {
-  if (!enabled_ || suspended_) return;
-  suspended_ = true;
-  for (auto& item : items_) {
-    item->suspended = item->IsPlaying() && !item->IsPaused();
-    if (item->suspended) item->Pause();
-  }
-}
-
-void TMidiManager::ResumeAll() {
-  if (!enabled_ || !suspended_) return;
-  suspended_ = false;
-  for (auto& item : items_)
-    if (item->suspended) {
-      item->suspended = false;
-      item->Play();
-    }
-}
-
-void TMidiManager::SetEnabled(bool on) {
-  if (on == enabled_) return;
-  if (!on) {
-    SuspendAll();
-    enabled_ = false;
-  } else {
-    enabled_ = true;
-    ResumeAll();
-  }
-}
+void TMidiManager::SuspendAll() { SuspendItems(items_, enabled_, suspended_); }
+void TMidiManager::ResumeAll() { ResumeItems(items_, enabled_, suspended_); }
+void TMidiManager::SetEnabled(bool on) { SwitchManager(*this, enabled_, on); }
 
 std::string TMidiManager::DeviceName(int32_t index) const {
   return index >= 0 && index < DeviceCount() ? devices_[size_t(index)] : std::string(kMapperName);

@@ -227,7 +227,7 @@ void TFormView::Initialise(const TFormViewSetup& setup) {
   RimeCollection().ImageKey = uint32_t(project_->Settings().image_key);
   WipeImageSource().key = RimeCollection().ImageKey;  // mask pictures of transitions are shuffled alike
   MediaLibrary().Init(setup.sound_device, setup.media_thread);
-  SetMediaOutput(setup.mixer);
+  SetMediaOutput(setup.mixer, sound_.direct_sound, sound_.delay_time, setup.media_thread);
   scene_->SetDither(RimeCollection().Dither());  // as the status data left it
   calls_->StartPage(project_->Settings().start_page);
   if (terminated_) return;
