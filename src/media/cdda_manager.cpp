@@ -110,7 +110,7 @@ void TCddaItem::Pause() {
 }
 
 int32_t TCddaManager::TrackNumber(const std::string& name) {
-  if (name.size() < 4 || name.size() > 12 || LowerCase(name.substr(0, 3)) != "cd_") return -1;
+  if (name.size() < 4 || name.size() > 12 || name.compare(0, 3, "CD_") != 0) return -1;
   int32_t n = 0;
   for (size_t i = 3; i < name.size(); ++i) {
     if (name[i] < '0' || name[i] > '9') return -1;

@@ -20,7 +20,7 @@ TMediaKind KindOf(const std::string& source) {
   if (ext == ".mid" || ext == ".sgt") return TMediaKind::kMidi;
   if (ext == ".ogg" || ext == ".wav") return TMediaKind::kOgg;
   if (ext == ".wma" || ext == ".asf" || ext == ".wmv") return TMediaKind::kNone;
-  if (source.size() >= 3 && LowerCase(source.substr(0, 3)) == "cd_") return TMediaKind::kCd;
+  if (source.compare(0, 3, "CD_") == 0) return TMediaKind::kCd;
   return TMediaKind::kNone;
 }
 

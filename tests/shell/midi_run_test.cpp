@@ -126,6 +126,25 @@ TEST(MidiRun, VolumeScalesTheChannelsAndARepeatingTunePlaysOn) {
   EXPECT_NE(half.vars.find(IntVar("ended", 0)), std::string::npos) << half.vars;
 }
 
+TEST(MidiRun, TheSoundSwitchHoldsATuneAndBringsItBack) {
+  // Started while sound is off, the tune waits for it to come on (at 300 ms); off again 200 ms
+  // into the rest, it holds there; on at 900 ms, it goes on from where it was held, so the chord
+  // (500 ms into the tune) sounds at 1.2 s.
+  GameRun r = RunGame(std::string(R"(Calc @SoundON = false
+Sound name="bgm", source="tune.mid", volume=1000
+Wait duration=300
+Calc @SoundON = true
+Wait duration=200
+Calc @SoundON = false
+Wait duration=400
+Calc @SoundON = true
+)") + kIdle,
+                      80, {{"tune.midt", kTune}});
+  const size_t onset = FirstAbove(r.mix.left, 200);
+  EXPECT_NEAR(double(onset), 44100 * 1.2, 44100 * 0.05);
+  EXPECT_GT(Rms(r.mix.left, 44100 * 13 / 10, 44100 * 14 / 10), 1000.0);
+}
+
 TEST(MidiRun, WithoutASoundFontTheTuneIsSilentButKeepsItsTime) {
   GameRun r = RunGame(kPlayTune, 75, {{"tune.midt", kTune}}, {"MIRA_SOUNDFONT=/nonexistent/font.sf2"});
   EXPECT_EQ(r.err, "miraplayer: MIDI plays silently: cannot load the sound font /nonexistent/font.sf2\n");
