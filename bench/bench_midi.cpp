@@ -1,4 +1,4 @@
-// MIDI: a 30-second song on eight channels (chords, drums, programs, controllers) rendered
+// MIDI: a 30-second song on eight channels (melodies, chords, drums, programs, pans) rendered
 // through the sequencer and the synthesiser with the General MIDI font, against real time.
 #include <benchmark/benchmark.h>
 
@@ -17,22 +17,25 @@ using namespace mira;
 constexpr uint32_t kRate = 44100;
 constexpr uint32_t kSeconds = 30;
 
-// 120 quarter notes a minute, 480 ticks each: every channel plays a note or a chord each eighth.
+// 120 quarter notes a minute, 480 ticks each, eight channels as a game's tune has them: a melody
+// and a guitar in eighths, a bass, a flute and a second piano in quarters, brass chords on half
+// notes, string chords a bar long, and drums.
+struct TPart {
+  int channel, program, ticks, keys;
+};
+constexpr TPart kParts[] = {{0, 0, 240, 1}, {4, 24, 240, 1}, {1, 33, 480, 1}, {3, 73, 480, 1},
+                            {6, 1, 480, 3}, {5, 61, 960, 3}, {2, 48, 1920, 3}, {9, 0, 240, 1}};
+
 std::string SongText() {
   std::string t = "division 480\ntrack\ntempo 120\n";
-  const int programs[8] = {0, 33, 48, 73, 24, 56, 88, 0};
-  for (int ch = 0; ch < 8; ++ch) {
-    const int channel = ch == 7 ? 9 : ch;  // the last one on the drum channel
-    t += "track\nprogram " + std::to_string(channel) + " " + std::to_string(programs[ch]) + "\n";
-    t += "control " + std::to_string(channel) + " 10 " + std::to_string(16 * ch) + "\n";
-    for (uint32_t beat = 0; beat < kSeconds * 4; ++beat) {
-      const int root = 48 + (beat * 5 + ch * 3) % 24;
-      if (ch % 2 == 0) {
-        t += "chord " + std::to_string(channel) + " 90 240 " + std::to_string(root) + " " + std::to_string(root + 4) + " " +
-             std::to_string(root + 7) + "\n";
-      } else {
-        t += "note " + std::to_string(channel) + " " + std::to_string(root) + " 100 240\n";
-      }
+  for (const TPart& p : kParts) {
+    const std::string ch = std::to_string(p.channel);
+    t += "track\nprogram " + ch + " " + std::to_string(p.program) + "\ncontrol " + ch + " 10 " + std::to_string(8 * p.channel) + "\n";
+    for (uint32_t at = 0, n = 0; at < kSeconds * 960; at += uint32_t(p.ticks), ++n) {
+      const int root = p.channel == 9 ? (n % 2 ? 38 : 36) : 48 + int(n * 5 + uint32_t(p.channel) * 3) % 24;
+      t += "chord " + ch + " 96 " + std::to_string(p.ticks);
+      for (int k = 0; k < p.keys; ++k) t += " " + std::to_string(root + (k == 0 ? 0 : k == 1 ? 4 : 7));
+      t += "\n";
     }
   }
   return t;
