@@ -9,7 +9,6 @@
 #include "data/file_manager.h"
 #include "data/stream.h"
 #include "media/ogg_manager.h"
-#include "media/item_suspension.h"
 #include "platform/console.h"
 
 namespace mira {
@@ -122,28 +121,10 @@ int32_t TCddaManager::TrackNumber(const std::string& name) {
 TDMediaItem* TCddaManager::AddItem(const std::string& name) {
   std::string why;
   std::unique_ptr<TDMediaItem> track = OpenTrack(TrackNumber(name), why);
-  if (!track && std::find(reported_.begin(), reported_.end(), name) == reported_.end()) {
-    reported_.push_back(name);
-    platform::WriteStderr("miraplayer: " + Cp932ToUtf8(name) + ": " + Cp932ToUtf8(why) + "; the track is silent\n");
-  }
-  items_.push_back(std::make_unique<TCddaItem>(*this, name, std::move(track)));
-  return items_.back().get();
+  if (!track) ReportOnce(name, name + ": " + why + "; the track is silent");
+  return Append(std::make_unique<TCddaItem>(*this, name, std::move(track)));
 }
 
-bool TCddaManager::Owns(const TDMediaItem* item) const {
-  return item && std::any_of(items_.begin(), items_.end(), [item](const auto& i) { return i.get() == item; });
-}
-
-void TCddaManager::DeleteItem(TDMediaItem* item) {
-  auto it = std::find_if(items_.begin(), items_.end(), [item](const auto& i) { return i.get() == item; });
-  if (it != items_.end()) items_.erase(it);
-}
-
-void TCddaManager::Clear() { items_.clear(); }
-
-void TCddaManager::SuspendAll() { SuspendItems(items_, enabled_, suspended_); }
-void TCddaManager::ResumeAll() { ResumeItems(items_, enabled_, suspended_); }
-void TCddaManager::SetEnabled(bool on) { SwitchManager(*this, enabled_, on); }
 
 TCddaManager& CddaManager() {
   static TCddaManager manager;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "media/media_item.h"
+#include "media/media_item_list.h"
 
 namespace mira {
 
@@ -53,7 +54,7 @@ class TCddaItem : public TDMediaItem {
   bool repeat_ = false;
 };
 
-class TCddaManager {
+class TCddaManager : public TMediaItemList<TCddaItem> {
  public:
   TCddaManager() = default;
   ~TCddaManager() { Clear(); }
@@ -65,22 +66,8 @@ class TCddaManager {
   // An item for a CD sound name: always made (a silent one when the track has no file, said once
   // per name on the log).
   TDMediaItem* AddItem(const std::string& name);
-  void DeleteItem(TDMediaItem* item);
-  bool Owns(const TDMediaItem* item) const;
-  void Clear();
-
-  void SuspendAll();
-  void ResumeAll();
-  void SetEnabled(bool on);
-  bool Enabled() const { return enabled_; }
 
   TCddaItem* current = nullptr;  // the track the "drive" plays
-
- private:
-  std::vector<std::unique_ptr<TCddaItem>> items_;
-  std::vector<std::string> reported_;
-  bool enabled_ = true;
-  bool suspended_ = false;
 };
 
 TCddaManager& CddaManager();

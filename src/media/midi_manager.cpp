@@ -7,7 +7,6 @@
 #include "common/error.h"
 #include "data/file_manager.h"
 #include "data/stream.h"
-#include "media/item_suspension.h"
 #include "platform/console.h"
 #include "platform/midi_synth.h"
 
@@ -110,32 +109,13 @@ TMidiManager::TMidiManager() : devices_{kMapperName, platform::MidiSynthName()} 
 
 TDMediaItem* TMidiManager::AddItem(const std::string& file_name) {
   try {
-    items_.push_back(std::make_unique<TMidiItem>(*this, file_name, ReadSong(file_name)));
-    return items_.back().get();
+    return Append(std::make_unique<TMidiItem>(*this, file_name, ReadSong(file_name)));
   } catch (const std::exception& e) {
-    // A song that cannot play behaves as a finished one; the log hears of it once per name.
-    if (std::find(reported_.begin(), reported_.end(), file_name) == reported_.end()) {
-      reported_.push_back(file_name);
-      platform::WriteStderr("miraplayer: " + Cp932ToUtf8(e.what()) + "\n");
-    }
+    ReportOnce(file_name, e.what());  // the sound then behaves as a finished one
     return nullptr;
   }
 }
 
-bool TMidiManager::Owns(const TDMediaItem* item) const {
-  return item && std::any_of(items_.begin(), items_.end(), [item](const auto& i) { return i.get() == item; });
-}
-
-void TMidiManager::DeleteItem(TDMediaItem* item) {
-  auto it = std::find_if(items_.begin(), items_.end(), [item](const auto& i) { return i.get() == item; });
-  if (it != items_.end()) items_.erase(it);
-}
-
-void TMidiManager::Clear() { items_.clear(); }
-
-void TMidiManager::SuspendAll() { SuspendItems(items_, enabled_, suspended_); }
-void TMidiManager::ResumeAll() { ResumeItems(items_, enabled_, suspended_); }
-void TMidiManager::SetEnabled(bool on) { SwitchManager(*this, enabled_, on); }
 
 std::string TMidiManager::DeviceName(int32_t index) const {
   return index >= 0 && index < DeviceCount() ? devices_[size_t(index)] : std::string(kMapperName);

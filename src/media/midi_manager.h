@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "media/media_item.h"
+#include "media/media_item_list.h"
 #include "media/midi_file.h"
 #include "media/midi_player.h"
 
@@ -52,10 +53,10 @@ class TMidiItem : public TDMediaItem {
   bool end_reported_ = false;
 };
 
-class TMidiManager {
+class TMidiManager : public TMediaItemList<TMidiItem> {
  public:
   TMidiManager();
-  ~TMidiManager() { Clear(); }
+  ~TMidiManager() { Clear(); }  // the items go before the player they use
   TMidiManager(const TMidiManager&) = delete;
   TMidiManager& operator=(const TMidiManager&) = delete;
 
@@ -65,15 +66,6 @@ class TMidiManager {
   // An item for a game file, or nullptr when it cannot be read or is not a song (said once per
   // name on the log).
   TDMediaItem* AddItem(const std::string& file_name);
-  void DeleteItem(TDMediaItem* item);
-  bool Owns(const TDMediaItem* item) const;
-  void Clear();
-  int32_t Count() const { return int32_t(items_.size()); }
-
-  void SuspendAll();
-  void ResumeAll();
-  void SetEnabled(bool on);
-  bool Enabled() const { return enabled_; }
 
   // The output devices: "MIDIマッパー" first, then the synthesiser. A name outside the list is
   // the mapper's.
@@ -87,13 +79,9 @@ class TMidiManager {
   TMidiItem* current = nullptr;  // the item the player holds
 
  private:
-  std::vector<std::unique_ptr<TMidiItem>> items_;
-  std::vector<std::string> reported_;
   std::vector<std::string> devices_;
   TMidiPlayer player_;
   int32_t device_ = 0;
-  bool enabled_ = true;
-  bool suspended_ = false;
 };
 
 // The process's MIDI manager.

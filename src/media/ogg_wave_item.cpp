@@ -7,7 +7,6 @@
 #include "common/error.h"
 #include "data/file_manager.h"
 #include "media/media_library.h"
-#include "media/item_suspension.h"
 #include "platform/console.h"
 
 namespace mira {
@@ -136,32 +135,15 @@ TDMediaItem* TWaveOutManager::AddItem(const std::string& file_name) {
     auto pcm = std::make_unique<TOggStream>(source.get(), EndsWithOgg(file_name));
     const MiraPcmFormat format = pcm->Format();
     const int32_t length = pcm->LengthMs();
-    items_.push_back(std::make_unique<TOggWaveItem>(*this, std::move(source), std::move(pcm), format, length));
-    return items_.back().get();
+    return Append(std::make_unique<TOggWaveItem>(*this, std::move(source), std::move(pcm), format, length));
   } catch (const std::exception& e) {
-    if (std::find(reported_.begin(), reported_.end(), file_name) == reported_.end()) {
-      reported_.push_back(file_name);
-      const std::string what = e.what();
-      platform::WriteStderr("miraplayer: " + Cp932ToUtf8(what.find(file_name) == std::string::npos ? file_name + ": " + what : what) + "\n");
-    }
+    // Errors of the file manager name the file; the decoder's do not.
+    const std::string what = e.what();
+    ReportOnce(file_name, what.find(file_name) == std::string::npos ? file_name + ": " + what : what);
     return nullptr;
   }
 }
 
-bool TWaveOutManager::Owns(const TDMediaItem* item) const {
-  return item && std::any_of(items_.begin(), items_.end(), [item](const auto& i) { return i.get() == item; });
-}
-
-void TWaveOutManager::DeleteItem(TDMediaItem* item) {
-  auto it = std::find_if(items_.begin(), items_.end(), [item](const auto& i) { return i.get() == item; });
-  if (it != items_.end()) items_.erase(it);
-}
-
-void TWaveOutManager::Clear() { items_.clear(); }
-
-void TWaveOutManager::SuspendAll() { SuspendItems(items_, enabled_, suspended_); }
-void TWaveOutManager::ResumeAll() { ResumeItems(items_, enabled_, suspended_); }
-void TWaveOutManager::SetEnabled(bool on) { SwitchManager(*this, enabled_, on); }
 
 TWaveOutManager& WaveOutManager() {
   static TWaveOutManager manager;

@@ -10,6 +10,7 @@
 
 #include "data/stream.h"
 #include "media/media_item.h"
+#include "media/media_item_list.h"
 #include "media/wave_out.h"
 
 namespace mira {
@@ -71,7 +72,7 @@ class TOggWaveItem : public TDMediaItem {
   bool end_reported_ = false;
 };
 
-class TWaveOutManager {
+class TWaveOutManager : public TMediaItemList<TOggWaveItem> {
  public:
   TWaveOutManager() = default;
   ~TWaveOutManager() { Close(); }
@@ -87,21 +88,9 @@ class TWaveOutManager {
   TWavOut& Out() { return *out_; }
 
   TDMediaItem* AddItem(const std::string& file_name);
-  void DeleteItem(TDMediaItem* item);
-  bool Owns(const TDMediaItem* item) const;
-  void Clear();
-
-  void SuspendAll();
-  void ResumeAll();
-  void SetEnabled(bool on);
-  bool Enabled() const { return enabled_; }
 
  private:
   std::unique_ptr<TWavOut> out_;
-  std::vector<std::unique_ptr<TOggWaveItem>> items_;
-  std::vector<std::string> reported_;
-  bool enabled_ = true;
-  bool suspended_ = false;
 };
 
 TWaveOutManager& WaveOutManager();

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "medialib/sound_files.h"
 #include "player_run.h"
+#include "rendered_mix.h"
 
 namespace mira::test {
 namespace {
@@ -36,22 +36,6 @@ program 1 33
 rest 480
 note 1 36 120 480
 )";
-
-struct Mix {
-  std::vector<int16_t> left, right;
-};
-
-Mix ReadMix(const std::string& wav) {
-  Mix m;
-  if (wav.size() < 44) return m;
-  const size_t n = (wav.size() - 44) / 4;
-  m.left.resize(n), m.right.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    std::memcpy(&m.left[i], wav.data() + 44 + 4 * i, 2);
-    std::memcpy(&m.right[i], wav.data() + 46 + 4 * i, 2);
-  }
-  return m;
-}
 
 struct GameRun {
   Mix mix;

@@ -3,11 +3,11 @@
 // volume rule, its saturating sum and its conversion of 22.05 kHz sources.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "player_run.h"
+#include "rendered_mix.h"
 
 namespace mira::test {
 namespace {
@@ -33,10 +33,6 @@ std::string Constant(uint32_t rate, int16_t left, int16_t right) {
   return Wav(rate, 2, s);
 }
 
-struct Mix {
-  std::vector<int16_t> left, right;
-};
-
 Mix RunWaveOut(const std::string& page, int frames) {
   TempDir work;
   const std::string folder = BuildTestGame(work, {{"mira.mpt", "title \"t\"\nscreen 64, 48\nstart \"start.msb\"\n"},
@@ -53,15 +49,7 @@ Mix RunWaveOut(const std::string& page, int frames) {
                                      "20", "--audio-out", work / "mix.wav", folder});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  const std::string wav = work.Read("mix.wav");
-  Mix m;
-  for (size_t at = 44; at + 4 <= wav.size(); at += 4) {
-    int16_t l, rr;
-    std::memcpy(&l, wav.data() + at, 2);
-    std::memcpy(&rr, wav.data() + at + 2, 2);
-    m.left.push_back(l), m.right.push_back(rr);
-  }
-  return m;
+  return ReadMix(work.Read("mix.wav"));
 }
 
 size_t Count(const std::vector<int16_t>& s, int16_t v) { return size_t(std::count(s.begin(), s.end(), v)); }
