@@ -39,10 +39,10 @@ int64_t TWavOut::BytesOf(const MiraPcmFormat& f, int64_t ms) {
 
 void TWavOut::Open(platform::AudioMixer* mixer, bool feeder_thread) {
   Close();
+  threaded_ = feeder_thread;  // set before the mix can call in
+  stop_ = false;
   if (!mixer || !mixer->AddSource(this)) return;
   mixer_ = mixer;
-  threaded_ = feeder_thread;
-  stop_ = false;
   if (threaded_) feeder_ = std::thread([this] { Feeder(); });
 }
 
