@@ -7,28 +7,10 @@
 #include "data/encodings.h"
 #include "data/stream.h"
 #include "media/media_item.h"
-#include "media/ogg_manager.h"
-#include "media/wmp_manager.h"
+#include "media/media_managers.h"
 #include "scene/mira_base_list.h"
 
 namespace mira {
-
-namespace {
-
-std::string Extension(const std::string& name) {
-  const size_t dot = name.find_last_of('.');
-  const size_t slash = name.find_last_of("\\/");
-  if (dot == std::string::npos || (slash != std::string::npos && slash > dot)) return {};
-  return LowerCase(name.substr(dot));
-}
-
-// The manager that plays files of this name, or nullptr for a kind this player has no engine for.
-TOggManager* ManagerFor(const std::string& source) {
-  const std::string ext = Extension(source);
-  return ext == ".ogg" || ext == ".wav" ? &OggManager() : nullptr;
-}
-
-}  // namespace
 
 TMiraSound::~TMiraSound() {
   if (item_) item_->SetVol(-10000);
@@ -48,20 +30,13 @@ int32_t TMiraSound::Mapped() const { return MappedVolume(volume_, item_ && item_
 void TMiraSound::ReleaseItem() {
   if (!item_) return;
   fade_.reset();
-  if (WmpManager().Owns(item_)) WmpManager().DeleteItem(item_);
-  else OggManager().DeleteItem(item_);
+  DeleteMediaItem(item_);
   item_ = nullptr;
 }
 
 bool TMiraSound::OpenItem() {
-  const std::string ext = Extension(source_);
-  if (ext == ".wma" || ext == ".asf" || ext == ".wmv") {
-    item_ = WmpManager().AddItem(source_);
-  } else {
-    TOggManager* manager = ManagerFor(source_);
-    if (!manager) return false;
-    item_ = manager->AddItem(source_);
-  }
+  if (!HasMediaEngine(source_)) return false;
+  item_ = AddMediaItem(source_);
   failed_ = !item_;
   return item_ != nullptr;
 }
@@ -157,13 +132,12 @@ void TMiraSound::ApplyPause() {
 
 int32_t TMiraSound::Length() const {
   if (item_) return item_->GetLen();
-  TOggManager* manager = ManagerFor(source_);
-  if (!manager || source_.empty()) return 0;
+  if (source_.empty() || !HasMediaEngine(source_)) return 0;
   // A temporary item answers, and goes at once.
-  TDMediaItem* probe = manager->AddItem(source_);
+  TDMediaItem* probe = AddMediaItem(source_);
   if (!probe) return 0;
   const int32_t len = probe->GetLen();
-  manager->DeleteItem(probe);
+  DeleteMediaItem(probe);
   return len;
 }
 

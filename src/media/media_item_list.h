@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/cp932.h"
 #include "media/media_item.h"
 #include "platform/console.h"
 
@@ -74,6 +75,13 @@ class TMediaItemList {
     reported_.push_back(name);
     platform::WriteStderr("miraplayer: " + why + "\n");
   }
+  // For engines whose items always keep what they open: the item as it is, no check.
+  Item* Append(std::unique_ptr<Item> item) {
+    items_.push_back(std::move(item));
+    return items_.back().get();
+  }
+  // As Report, for a message in CP932 (the system's own texts).
+  void ReportOnce(const std::string& name, const std::string& message) { Report(name, Cp932ToUtf8(message)); }
   virtual bool Suspendable(Item& item) { return item.IsPlaying() && !item.IsPaused(); }
 
   std::vector<std::unique_ptr<Item>> items_;

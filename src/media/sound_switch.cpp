@@ -1,9 +1,9 @@
 #include "media/sound_switch.h"
 
-#include "media/ogg_manager.h"
+#include "media/media_managers.h"
 
 namespace mira {
 
-void SetSoundManagersEnabled(bool on) { OggManager().SetEnabled(on); }
+void SetSoundManagersEnabled(bool on) { SetMediaEnabled(on); }
 
 }  // namespace mira

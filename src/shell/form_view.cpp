@@ -21,6 +21,7 @@
 #include "data/file_manager.h"
 #include "expr/param_collection.h"
 #include "media/media_library.h"
+#include "media/media_managers.h"
 #include "media/ogg_manager.h"
 #include "media/sound_switch.h"
 #include "media/video_manager.h"
@@ -95,8 +96,8 @@ TFormView::~TFormView() {
   scene_.reset();
   // Every sound has given its item back with the scene; the managers and the library go now.
   VideoManager().Clear();
-  WmpManager().Clear();
-  OggManager().Clear();
+  ClearMedia();
+  SetMediaOutput(nullptr);
   MediaLibrary().Final();
   screen_.reset();
   RimeCollection().SetFiles(VrFileManager());  // this window's file manager goes with it
@@ -168,6 +169,7 @@ void TFormView::Initialise(const TFormViewSetup& setup) {
   RimeCollection().BitCount = 32;
   tables_ = std::make_unique<TDBManager>();
   scene_ = std::make_unique<TMiraBaseList>(kDefaultSceneWidth, kDefaultSceneHeight, 32);
+  scene_->OnSoundEnabled = SetMediaEnabled;
   // The frame cache follows the scene's dithering switch ("@CGDither") and its surface rebuilds.
   scene_->OnDitherChanged = [](bool on) { RimeCollection().SetDither(on); };
   scene_->OnRecreateSurfaces = [this] {
@@ -239,6 +241,7 @@ void TFormView::Initialise(const TFormViewSetup& setup) {
   RimeCollection().ImageKey = uint32_t(project_->Settings().image_key);
   WipeImageSource().key = RimeCollection().ImageKey;  // mask pictures of transitions are shuffled alike
   MediaLibrary().Init(setup.sound_device, setup.media_thread);
+  SetMediaOutput(setup.mixer, sound_.direct_sound, sound_.delay_time, setup.media_thread);
   scene_->SetDither(RimeCollection().Dither());  // as the status data left it
   calls_->StartPage(project_->Settings().start_page);
   if (terminated_) return;

@@ -14,6 +14,9 @@
 struct MiraMixerApi;
 
 namespace mira {
+namespace platform {
+class AudioMixer;
+}
 
 class TCallMan;
 class TGameSaver;
@@ -45,6 +48,8 @@ struct TFormViewSetup {
   bool desktop = false;
   // The process's mixer, handed to the media library; nullptr: the library opens its own.
   const MiraMixerApi* sound_device = nullptr;
+  // The same mixer, for the player's own engines (MIDI).
+  platform::AudioMixer* mixer = nullptr;
   // The library refills its streams on its own thread; off, the frame loop does it once a frame
   // (a mix rendered by the game clock must not depend on how fast a thread runs).
   bool media_thread = true;

@@ -29,7 +29,7 @@
 #include "shell/input_script.h"
 #include "shell/lint_run.h"
 #include "media/media_library.h"
-#include "media/ogg_manager.h"
+#include "media/media_managers.h"
 #include "media/sound_output.h"
 #include "media/video_manager.h"
 #include "media/wmp_manager.h"
@@ -198,14 +198,12 @@ platform::WindowEvents GameRoutes(TFormView& view, bool& active) {
     if (on) {
       view.Reactivate();
       VideoManager().ResumeAll();
-      OggManager().ResumeAll();
-      WmpManager().ResumeAll();
+      ResumeAllMedia();
     } else {
       view.Scene()->Deactivate();
       VideoManager().SuspendAll();
       TextEntries().Deactivate();
-      OggManager().SuspendAll();
-      WmpManager().SuspendAll();
+      SuspendAllMedia();
     }
   };
   return ev;
@@ -263,6 +261,7 @@ int RunHeadless(const TShellOptions& options, const std::vector<std::string>& ar
   TSoundOutput sound;
   if (!OpenSoundOutput(options, sound, false)) return kExitError;
   setup.sound_device = sound.Api();
+  setup.mixer = sound.Mixer();
   setup.media_thread = !sound.Rendered();
 
   platform::HeadlessDisplay display;
@@ -373,6 +372,7 @@ int RunWindowed(const TShellOptions& options, const std::vector<std::string>& ar
   TSoundOutput sound;
   if (!OpenSoundOutput(options, sound, true)) return kExitError;
   setup.sound_device = sound.Api();
+  setup.mixer = sound.Mixer();
   setup.media_thread = !sound.Rendered();
   platform::SystemFrameClock system;
   TSessionClock clock(session, system, true, 16);
@@ -393,12 +393,10 @@ int RunWindowed(const TShellOptions& options, const std::vector<std::string>& ar
     if (session.rec) game = session.rec->Wrap(game);
     game.menu = [&display, &view, &game] {
       VideoManager().SuspendAll();
-      OggManager().SuspendAll();
-      WmpManager().SuspendAll();
+      SuspendAllMedia();
       const int32_t chosen = ShowPopupMenu(display, view);
       VideoManager().ResumeAll();
-      OggManager().ResumeAll();
-      WmpManager().ResumeAll();
+      ResumeAllMedia();
       if (chosen != kMenuNotShown) game.menu_chosen(chosen);
     };
     // A replay takes its input from the recording alone; the window only paces and can be closed.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "player_run.h"
+#include "rendered_mix.h"
 
 namespace mira::test {
 namespace {
@@ -32,23 +33,6 @@ std::string ConstantWav(int ms) {
   u32(data);
   for (uint32_t i = 0; i < frames; ++i) u16(uint16_t(kLevel));
   return w;
-}
-
-struct Mix {
-  std::vector<int16_t> left, right;
-};
-
-Mix ReadMix(const std::string& wav) {
-  Mix m;
-  if (wav.size() < 44) return m;
-  const size_t n = (wav.size() - 44) / 4;
-  for (size_t i = 0; i < n; ++i) {
-    int16_t l, r;
-    std::memcpy(&l, wav.data() + 44 + 4 * i, 2);
-    std::memcpy(&r, wav.data() + 46 + 4 * i, 2);
-    m.left.push_back(l), m.right.push_back(r);
-  }
-  return m;
 }
 
 // The mix of a game whose start page is `page`, run for `frames` frames of 20 ms.

@@ -16,6 +16,7 @@
 #include "miravf_commands.h"
 #include "page_builder.h"
 #include "project_text.h"
+#include "tune_text.h"
 
 namespace mira::build {
 
@@ -28,6 +29,7 @@ constexpr const char* kPageSourceExt = ".mst";
 constexpr const char* kPictureSourceExt = ".rimt";
 constexpr const char* kPrevMenuSourceExt = ".prvt";
 constexpr const char* kFilmSourceExt = ".mmtt";
+constexpr const char* kTuneSourceExt = ".midt";
 
 bool HasExtension(const fs::path& p, const char* ext) { return SameText(p.extension().string(), ext); }
 
@@ -92,6 +94,7 @@ void BuildGame(const TGameBuild& build, std::ostream& log) {
   std::vector<std::pair<fs::path, fs::path>> pictures;  // layered-image sources, relative target
   std::vector<std::pair<fs::path, std::string>> copies_built;  // relative target, bytes (layouts)
   std::vector<std::pair<fs::path, std::string>> films;   // relative target, film bytes
+  std::vector<std::pair<fs::path, std::string>> tunes;  // relative target, compiled tune
   std::map<std::string, std::string> names;            // upper-cased game name -> where it came from
   auto claim = [&](const fs::path& rel, const std::string& from) {
     std::string key = UpperCase(GameName(rel));
@@ -118,6 +121,10 @@ void BuildGame(const TGameBuild& build, std::ostream& log) {
       fs::path target = fs::path(rel).replace_extension(".mmt");
       claim(target, host.string());
       films.emplace_back(target, WriteFilmFile(ParseFilmText(ReadHostFile(host.string()), host.string())));
+    } else if (HasExtension(rel, kTuneSourceExt)) {
+      fs::path target = fs::path(rel).replace_extension(".mid");
+      claim(target, host.string());
+      tunes.emplace_back(target, BuildTune(ReadHostFile(host.string()), host.string()));
     } else if (HasExtension(rel, kPageSourceExt)) {
       fs::path target = fs::path(rel).replace_extension(".msb");
       claim(target, host.string());
@@ -150,6 +157,7 @@ void BuildGame(const TGameBuild& build, std::ostream& log) {
   for (const auto& [host, rel] : copies) WriteHostFile((out / rel).string(), ReadHostFile(host.string()));
   for (const auto& [rel, bytes] : copies_built) WriteHostFile((out / rel).string(), bytes);
   for (const auto& [rel, bytes] : films) WriteHostFile((out / rel).string(), bytes);
+  for (const auto& [rel, bytes] : tunes) WriteHostFile((out / rel).string(), bytes);
   for (const auto& [host, rel] : pictures)
     WriteHostFile((out / rel).string(),
                   BuildPicture(ReadHostFile(host.string()), host.string(), uint32_t(project.project.image_key)));

@@ -201,6 +201,21 @@ int AudioMixer::VoiceCount() const {
   return int(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.in_use; }));
 }
 
+bool AudioMixer::AddSource(Source* source) {
+  std::lock_guard lock(mutex_);
+  for (Source*& slot : sources_)
+    if (!slot) {
+      slot = source;
+      return true;
+    }
+  return false;
+}
+
+void AudioMixer::RemoveSource(Source* source) {
+  std::lock_guard lock(mutex_);
+  std::replace(sources_.begin(), sources_.end(), source, static_cast<Source*>(nullptr));
+}
+
 void AudioMixer::Mix(int16_t* out, uint32_t frames) {
   std::lock_guard lock(mutex_);
   for (uint32_t done = 0; done < frames;) {
@@ -209,6 +224,8 @@ void AudioMixer::Mix(int16_t* out, uint32_t frames) {
     for (Voice& v : voices_) {
       if (v.in_use && v.playing) MixVoice(v, acc_.data(), n);
     }
+    for (Source* source : sources_)
+      if (source) source->MixInto(acc_.data(), n);
     for (uint32_t i = 0; i < n * 2; ++i) out[done * 2 + i] = Saturate(acc_[i]);
     done += n;
   }

@@ -22,6 +22,16 @@ class AudioMixer {
   // that renders offline (so that everything timed by it is the same on every run).
   enum class Clock { kWall, kRendered };
 
+  // A producer of sound mixed beside the voices (a synthesiser, a mixer of its own): called from
+  // Mix under the mixer's lock, it adds `frames` (at most kChunk) interleaved stereo frames at
+  // 16-bit scale into `acc`. It must not allocate, read files or wait on a lock held for long.
+  class Source {
+   public:
+    virtual ~Source() = default;
+    virtual void MixInto(int32_t* acc, uint32_t frames) = 0;
+  };
+  static constexpr uint32_t kMaxSources = 16;
+
   explicit AudioMixer(Clock clock = Clock::kWall);
   AudioMixer(const AudioMixer&) = delete;
   AudioMixer& operator=(const AudioMixer&) = delete;
@@ -41,6 +51,11 @@ class AudioMixer {
   uint32_t ClockMs() const;
   int VoiceCount() const;
 
+  // Adds a source to the mix (false when kMaxSources are in); after RemoveSource returns, the
+  // source is not called again and may be freed.
+  bool AddSource(Source* source);
+  void RemoveSource(Source* source);
+
   // The pull callback: `frames` interleaved stereo frames of every playing voice, saturated.
   void Mix(int16_t* out, uint32_t frames);
 
@@ -49,6 +64,7 @@ class AudioMixer {
 
   // Whether a format can be given to a voice (PCM, 8/16 bits, 1-2 channels, 1-192 kHz).
   static bool Playable(const MiraPcmFormat& format);
+  static constexpr uint32_t kChunk = 1024;  // frames mixed per pass of the accumulator
   // Amplitude factor of a level in hundredths of a decibel: 10^(v/2000), 0 at -10000 and below.
   static double LevelFactor(int32_t hundredths_db);
 
@@ -71,8 +87,6 @@ class AudioMixer {
     int32_t gain_right = 65536;
     uint32_t generation = 1;
   };
-  static constexpr uint32_t kChunk = 1024;  // frames mixed per pass of the accumulator
-
   Voice* Find(uint32_t voice);
   const Voice* Find(uint32_t voice) const;
   static void UpdateGains(Voice& v);
@@ -84,6 +98,7 @@ class AudioMixer {
   mutable std::mutex mutex_;
   std::vector<Voice> voices_;  // kMaxVoices slots, made once
   std::array<int32_t, kChunk * 2> acc_{};
+  std::array<Source*, kMaxSources> sources_{};
   Clock clock_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::atomic<uint64_t> frames_mixed_{0};

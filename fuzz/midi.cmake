@@ -1,0 +1,1 @@
+mira_fuzz(midi_file DEPS mira_media)
