@@ -4,6 +4,7 @@
 
 #include "cinema/film_ease.h"
 #include "cinema/film_motion.h"
+#include "cinema/particle_film.h"
 #include "components/rime_collection.h"
 #include "data/encodings.h"
 #include "data/file_manager.h"
@@ -258,6 +259,7 @@ void TMiraCinema::LoadFromStream(TStream& s, int32_t version) {
 void RegisterFilmComponents() {
   TMiraBaseList::RegisterKind(LT_CINEMA, [](TMiraBaseList& s) -> TMiraObject* { return s.New<TMiraCinema>(); });
   TMiraControl::SetMotionLoader(&LoadFilmMotion);
+  SetParticleFilmLoader(&LoadParticleMotionFilm);
 }
 
 }  // namespace mira

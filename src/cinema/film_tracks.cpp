@@ -8,6 +8,7 @@
 #include "cinema/film_manager.h"
 #include "cinema/film_path.h"
 #include "components/image_list.h"
+#include "components/particle.h"
 #include "components/rime_collection.h"
 #include "components/sound.h"
 #include "platform/console.h"
@@ -261,6 +262,17 @@ void TFilmManager::EvaluateVisual(TFilmTrack& t, int32_t frame) {
     for (int32_t i = 0; i < 3; ++i) {
       const double g = FilmEaseReal(0, r.part_reals[size_t(i)], r.part_reals[size_t(i + 3)], n, a);
       o->SetRealProp(i == 2 ? PR_PARAM3 : PR_PARAM1 + i, g);
+    }
+    // The film's random ranges replace the emitter's position and interval expressions.
+    if (auto* emitter = dynamic_cast<TMiraParticle*>(o)) {
+      const auto& q = r.part_ints;  // A, B, C, D, E, F as the record orders them
+      TMiraParticleParam& f = emitter->FilmParams();
+      f.BaseX = FilmEase(r.ease_c, q[4], q[6], n, a);
+      f.BaseY = FilmEase(r.ease_d, q[5], q[7], n, a);
+      f.RangeX = FilmEase(0, q[8], q[10], n, a);
+      f.RangeY = FilmEase(0, q[9], q[11], n, a);
+      f.IntervalRange = FilmEase(0, q[2], q[3], n, a);
+      f.IntervalBase = Sum32(FilmEase(0, q[0], q[1], n, a), -int64_t(f.IntervalRange / 2));
     }
   }
   SetClip(*o, v);

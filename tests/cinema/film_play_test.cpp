@@ -5,6 +5,10 @@
 #include "cinema/film_ease.h"
 #include "cinema/film_manager.h"
 #include "cinema/film_path.h"
+#include "components/box.h"
+#include "components/effects_register.h"
+#include "components/particle.h"
+#include "components/particle_motion.h"
 #include "film_fixture.h"
 
 namespace mira::test {
@@ -248,6 +252,51 @@ TEST_F(FilmPlay, NonFiniteZoomsAreHeld) {
   EXPECT_LE(Prop(film, 0, PR_ZOOMY), 1) << "minus infinity is held to no zoom at all";
   film.SetFrame(1);
   EXPECT_EQ(Prop(film, 0, PR_ZOOMX), 64 * 256);
+}
+
+// A particle track hands the emitter the film's random ranges (replacing its expressions), and a
+// motion film read for particles moves whichever particle it is shown on.
+TEST_F(FilmPlay, ParticleTracksFillTheEmittersRangesAndMotionFilmsMoveParticles) {
+  RegisterEffectComponents();
+  TFilmFile f = Film();
+  TFilmTrackRecord t = Box(0, 3, {0, 0}, {0, 0});
+  t.kind = FT_PARTICLE;
+  t.file = "flake.rim";  // a particle record without a picture ends before its parameters
+  //            A-start A-end B-start B-end C-start D-start C-end D-end E-start F-start E-end F-end
+  t.part_ints = {10,    30,   4,      8,    100,    50,     200,  50,   20,     0,      40,   10};
+  f.tracks.push_back(t);
+  Play(f);
+  struct Want {
+    int32_t frame, base_x, base_y, range_x, range_y, interval_base, interval_range;
+  } wants[] = {{0, 100, 50, 20, 0, 8, 4}, {1, 150, 50, 30, 5, 17, 6}, {2, 200, 50, 40, 10, 26, 8}};
+  for (const Want& w : wants) {
+    film.SetFrame(w.frame);
+    auto* emitter = dynamic_cast<TMiraParticle*>(film.TrackComponent(0));
+    ASSERT_NE(emitter, nullptr);
+    ASSERT_TRUE(emitter->HasFilmParams());
+    const TMiraParticleParam& p = emitter->FilmParams();
+    EXPECT_EQ(p.BaseX, w.base_x) << w.frame;
+    EXPECT_EQ(p.BaseY, w.base_y) << w.frame;
+    EXPECT_EQ(p.RangeX, w.range_x) << w.frame;
+    EXPECT_EQ(p.RangeY, w.range_y) << w.frame;
+    EXPECT_EQ(p.IntervalBase, w.interval_base) << w.frame;
+    EXPECT_EQ(p.IntervalRange, w.interval_range) << w.frame;
+  }
+
+  TFilmFile motion = Film(108, kMotionSignature);
+  motion.tracks.push_back(Box(0, 3, {0, 0}, {30, 6}));
+  WriteFilm("drift.mmt", motion);
+  EXPECT_EQ(LoadParticleFilm("missing.mmt"), nullptr);
+  std::unique_ptr<TParticleFilm> drift = LoadParticleFilm("drift.mmt");
+  ASSERT_NE(drift, nullptr);
+  EXPECT_EQ(drift->Length(), 3);
+  auto* a = scene.New<TMiraBox>();
+  auto* b = scene.New<TMiraBox>();
+  drift->SetFrame(*a, 0, 0, 0, 2);
+  drift->SetFrame(*b, 0, 0, 0, 1);
+  EXPECT_EQ(a->MotionOffsetX(), 30);
+  EXPECT_EQ(a->MotionOffsetY(), 6);
+  EXPECT_EQ(b->MotionOffsetX(), 15);
 }
 
 }  // namespace
