@@ -26,7 +26,9 @@ F Bind(void* library, const char* name) {
 
 int main() {
   using namespace mira::test;
-  void* library = dlopen("libmira.so", RTLD_NOW | RTLD_LOCAL);
+  // As the player loads it: never unmapped, since the decoders' own dependencies keep state of
+  // their constructors until the process ends.
+  void* library = dlopen("libmira.so", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!library) return Fail(dlerror());
   auto version = Bind<decltype(&miraVersion)>(library, "miraVersion");
   auto init = Bind<decltype(&miraInit)>(library, "miraInit");
