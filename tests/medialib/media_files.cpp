@@ -218,7 +218,13 @@ RefDecode DecodeMedia(const std::string& bytes) {
       if (c == vc) {
         sws = sws_getCachedContext(sws, f->width, f->height, AVPixelFormat(f->format), out.width, out.height,
                                    AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        RefFrame r{av_rescale_q(f->best_effort_timestamp - start, s->time_base, AVRational{1, 1000}), {}};
+        // A frame without any time (the last ones of some streams) follows the one before it.
+        const AVRational rate = s->avg_frame_rate.num > 0 ? s->avg_frame_rate : s->r_frame_rate;
+        const int64_t step = rate.num > 0 ? av_rescale_q(1, av_inv_q(rate), AVRational{1, 1000}) : 0;
+        const int64_t ms = f->best_effort_timestamp != AV_NOPTS_VALUE
+                               ? av_rescale_q(f->best_effort_timestamp - start, s->time_base, AVRational{1, 1000})
+                               : (out.frames.empty() ? 0 : out.frames.back().pts_ms + step);
+        RefFrame r{ms, {}};
         r.bgr.resize(size_t(out.width) * 3 * size_t(out.height));
         uint8_t* dst[4] = {r.bgr.data()};
         int stride[4] = {out.width * 3};
