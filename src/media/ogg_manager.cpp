@@ -14,12 +14,12 @@ namespace {
 
 const TMediaEntries& E() { return MediaLibrary().Entries(); }
 
+}  // namespace
+
 bool EndsWithOgg(const std::string& name) {
   const std::string lower = LowerCase(name);
   return lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".ogg") == 0;
 }
-
-}  // namespace
 
 TOggItem::TOggItem(TOggManager& manager, std::unique_ptr<TStream> stream, bool is_ogg)
     : manager_(manager), stream_(std::move(stream)) {

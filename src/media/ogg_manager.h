@@ -56,6 +56,10 @@ class TOggManager : public TMediaItemList<TOggItem> {
   TDMediaItem* AddItem(const std::string& file_name);
 };
 
+// Whether a game file is Ogg Vorbis by its name (".ogg" in any case); the library reads anything
+// else as WAV.
+bool EndsWithOgg(const std::string& name);
+
 // The process's Ogg manager (its items go before the media library's finalisation).
 TOggManager& OggManager();
 

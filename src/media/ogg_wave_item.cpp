@@ -7,6 +7,7 @@
 #include "common/error.h"
 #include "data/file_manager.h"
 #include "media/media_library.h"
+#include "media/ogg_manager.h"
 #include "platform/console.h"
 
 namespace mira {
@@ -14,11 +15,6 @@ namespace mira {
 namespace {
 
 const TMediaEntries& E() { return MediaLibrary().Entries(); }
-
-bool EndsWithOgg(const std::string& name) {
-  const std::string lower = LowerCase(name);
-  return lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".ogg") == 0;
-}
 
 }  // namespace
 
